@@ -1,0 +1,730 @@
+#include "platform/engine/world.h"
+
+#include <algorithm>
+
+namespace wyr {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+
+struct WorldRegistry {
+    std::vector<std::pair<uint32_t, World*>> live;
+    uint32_t nextSerial = 1;
+    World* current = nullptr;
+};
+
+WorldRegistry& registry() {
+    static WorldRegistry r;
+    return r;
+}
+
+World* worldBySerial(uint32_t serial) {
+    for (auto& [s, w] : registry().live)
+        if (s == serial) return w;
+    return nullptr;
+}
+
+std::string label(const Component& c, std::string_view hook) {
+    std::string s(c.className());
+    s += '.';
+    s += hook;
+    return s;
+}
+
+}  // namespace
+
+// ---------------- handles ----------------
+
+GameObject* ObjectHandle::get() const {
+    if (gen_ == 0) return nullptr;
+    World* w = worldBySerial(world_);
+    if (!w || index_ >= w->slots_.size()) return nullptr;
+    auto& slot = w->slots_[index_];
+    return slot.gen == gen_ ? slot.obj.get() : nullptr;
+}
+
+GameObject* ObjectHandle::operator->() const {
+    if (GameObject* o = get()) return o;
+    throw MissingReference("missing object");
+}
+
+// ---------------- component ----------------
+
+World& Component::world() const { return object_->world(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !object_->isDestroyed() && object_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    World& w = world();
+    if (!object_->activeInHierarchy() || object_->isDestroyed()) return;
+    if (on) {
+        if (!woke_) w.runWake(*object_);
+        w.callEnable(*this);
+    } else {
+        w.callDisable(*this);
+    }
+}
+
+void Component::invoke(std::string_view method, double delay) {
+    World& w = world();
+    w.delayed_.push_back(std::make_unique<World::Delayed>(World::Delayed{
+        object_->handle(), this, std::string(method), w.time_ + delay, 0.0, w.frame_}));
+}
+
+void Component::invokeRepeating(std::string_view method, double delay, double rate) {
+    World& w = world();
+    w.delayed_.push_back(std::make_unique<World::Delayed>(World::Delayed{
+        object_->handle(), this, std::string(method), w.time_ + delay, rate > 0 ? rate : 0.0, w.frame_}));
+}
+
+void Component::cancelInvoke(std::string_view method) {
+    for (auto& d : world().delayed_)
+        if (d->comp == this && d->method == method) d->cancelled = true;
+}
+
+void Component::cancelInvoke() {
+    for (auto& d : world().delayed_)
+        if (d->comp == this) d->cancelled = true;
+}
+
+bool Component::isInvoking(std::string_view method) const {
+    for (auto& d : world().delayed_)
+        if (d->comp == this && !d->cancelled && d->method == method && d->owner.get()) return true;
+    return false;
+}
+
+bool Component::startSequence(Sequence seq, std::string name) {
+    World& w = world();
+    if (!seq.valid()) return false;
+    if (object_->isDestroyed() || !object_->activeInHierarchy()) {
+        log::warning("Sequence " + std::string(className()) + "." + name +
+                     " not started: object '" + object_->name() + "' is inactive");
+        return false;
+    }
+    auto r = std::make_unique<World::Running>();
+    r->host = object_->handle();
+    r->hostComp = this;
+    r->name = std::move(name);
+    r->h = seq.release();
+    World::Running& ref = *r;
+    w.sequences_.push_back(std::move(r));
+    w.resumeSequence(ref);
+    return true;
+}
+
+bool Component::startSequence(std::string_view method) {
+    World& w = world();
+    const MethodEntry* e = w.findMethod(*this, method);
+    if (!e || !e->sequence) {
+        w.reportUnknownName(className(), method);
+        return false;
+    }
+    return startSequence(e->sequence(*this), std::string(method));
+}
+
+void Component::stopSequence(std::string_view name) {
+    for (auto& r : world().sequences_)
+        if (r->hostComp == this && r->name == name) r->dead = true;
+}
+
+void Component::stopAllSequences() {
+    for (auto& r : world().sequences_)
+        if (r->hostComp == this) r->dead = true;
+}
+
+bool Component::callMethod(std::string_view method) {
+    World& w = world();
+    const MethodEntry* e = w.findMethod(*this, method);
+    if (!e || !e->call) {
+        w.reportUnknownName(className(), method);
+        return false;
+    }
+    e->call(*this);
+    return true;
+}
+
+// ---------------- game object ----------------
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent())
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+bool GameObject::persistent() const {
+    const GameObject* o = this;
+    while (o->parent()) o = o->parent();
+    return o->persistent_;
+}
+
+void GameObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = on;
+    bool now = activeInHierarchy();
+    if (destroyed_) return;
+    if (was && !now) world_->deactivate(*this);
+    if (!was && now) world_->activate(*this);
+}
+
+void GameObject::setParent(GameObject* p, bool worldPositionStays) {
+    if (p == parent()) return;
+    for (GameObject* a = p; a; a = a->parent())
+        if (a == this) return;  // would make a cycle
+    bool was = activeInHierarchy();
+    Affine2 oldWorld = worldMatrix();
+    float oldZ = position().z;
+    if (GameObject* old = parent()) {
+        auto& ch = old->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), handle_), ch.end());
+    }
+    parent_ = p ? p->handle() : ObjectHandle{};
+    if (p) p->children_.push_back(handle_);
+    if (worldPositionStays) {
+        Affine2 parentInv = p ? p->worldMatrix().inverse() : Affine2{};
+        Affine2 local = parentInv * oldWorld;
+        localPosition = {local.tx, local.ty, p ? oldZ - p->position().z : oldZ};
+        localScale.x = local.scaleX();
+        localScale.y = local.scaleY();
+        localEulerAngles.z = local.rotationDegrees();
+    }
+    bool now = activeInHierarchy();
+    if (destroyed_) return;
+    if (was && !now) world_->deactivate(*this);
+    if (!was && now) world_->activate(*this);
+}
+
+GameObject* GameObject::child(int i) const {
+    if (i < 0 || i >= childCount()) {
+        throw MissingReference("child " + std::to_string(i) + " of '" + name_ + "'");
+    }
+    return children_[static_cast<size_t>(i)].get();
+}
+
+int GameObject::siblingIndex() const {
+    GameObject* p = parent();
+    if (!p) return 0;
+    auto it = std::find(p->children_.begin(), p->children_.end(), handle_);
+    return static_cast<int>(it - p->children_.begin());
+}
+
+void GameObject::setSiblingIndex(int i) {
+    GameObject* p = parent();
+    if (!p) return;
+    auto& ch = p->children_;
+    ch.erase(std::remove(ch.begin(), ch.end(), handle_), ch.end());
+    i = std::clamp(i, 0, static_cast<int>(ch.size()));
+    ch.insert(ch.begin() + i, handle_);
+}
+
+void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
+
+GameObject* GameObject::find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto& h : cur->children_)
+            if (GameObject* c = h.get(); c && c->name_ == part) {
+                next = c;
+                break;
+            }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(cur == this ? nullptr : cur);
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (const GameObject* o = parent(); o; o = o->parent()) p = o->name_ + "/" + p;
+    return p;
+}
+
+Affine2 GameObject::worldMatrix() const {
+    Affine2 m = localMatrix();
+    for (const GameObject* o = parent(); o; o = o->parent()) m = o->localMatrix() * m;
+    return m;
+}
+
+Vec3 GameObject::position() const {
+    Affine2 m = worldMatrix();
+    float z = localPosition.z;
+    for (const GameObject* o = parent(); o; o = o->parent()) z += o->localPosition.z;
+    return {m.tx, m.ty, z};
+}
+
+void GameObject::setPosition(Vec3 w) {
+    GameObject* p = parent();
+    if (!p) {
+        localPosition = w;
+        return;
+    }
+    Vec2 l = p->worldMatrix().inverse().apply({w.x, w.y});
+    localPosition = {l.x, l.y, w.z - p->position().z};
+}
+
+float GameObject::worldRotationZ() const {
+    float r = 0;
+    for (const GameObject* o = this; o; o = o->parent()) r += o->localEulerAngles.z;
+    return r;
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> c, std::type_index type) {
+    Component& ref = *c;
+    ref.object_ = this;
+    components_.push_back(std::move(c));
+    world_->registerComponent(ref, type);
+    return ref;
+}
+
+// ---------------- scene events ----------------
+
+void SceneEvent::add(std::function<void()> fn, std::string lbl) {
+    calls_.push_back({std::move(fn), std::move(lbl)});
+}
+
+void SceneEvent::invoke() const {
+    auto calls = calls_;  // a call may rewire the event
+    for (auto& c : calls) World::guarded(c.label, c.fn);
+}
+
+// ---------------- world ----------------
+
+World::World() : serial_(registry().nextSerial++) {
+    registry().live.emplace_back(serial_, this);
+    registry().current = this;
+}
+
+World::~World() {
+    // Free everything with hooks, then the coroutine frames.
+    for (auto& r : sequences_) r->dead = true;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].obj && !slots_[i].obj->parent()) freeObject(i);
+    for (auto& r : sequences_)
+        if (r->h) r->h.destroy();
+    sequences_.clear();
+    auto& live = registry().live;
+    live.erase(std::remove_if(live.begin(), live.end(), [this](auto& p) { return p.second == this; }),
+               live.end());
+    if (registry().current == this) registry().current = live.empty() ? nullptr : live.back().second;
+}
+
+World* World::current() { return registry().current; }
+
+World& World::currentOrThrow() {
+    if (World* w = current()) return *w;
+    throw MissingReference("no world");
+}
+
+GameObject* World::get(ObjectHandle h) const { return h.get(); }
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.obj.reset(new GameObject());  // private constructor: make_unique cannot reach it
+    GameObject& o = *slot.obj;
+    o.world_ = this;
+    o.handle_ = ObjectHandle(serial_, index, slot.gen);
+    o.name_ = std::move(name);
+    creationOrder_.push_back(o.handle_);
+    if (parent) {
+        o.parent_ = parent->handle();
+        parent->children_.push_back(o.handle_);
+    }
+    return o;
+}
+
+GameObject& World::instantiate(const Template& tmpl, GameObject* parent, std::string name) {
+    ConstructionScope scope(*this);
+    GameObject& o = createObject(std::move(name), parent);
+    if (tmpl) tmpl(o);
+    return o;
+}
+
+void World::destroy(GameObject& obj) {
+    if (obj.destroyed_) return;
+    bool wasActive = obj.activeInHierarchy();
+    if (wasActive) deactivate(obj);
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        o.destroyed_ = true;
+        endSequencesOf(o);
+        for (auto& h : o.children_)
+            if (GameObject* c = h.get()) mark(*c);
+    };
+    mark(obj);
+    destroyQueue_.push_back(obj.handle());
+}
+
+void World::markPersistent(GameObject& obj) {
+    if (obj.parent()) obj.setParent(nullptr, true);
+    obj.persistent_ = true;
+}
+
+std::vector<GameObject*> World::findObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& h : creationOrder_)
+        if (GameObject* o = h.get(); o && !o->destroyed_ && o->tag == tag && o->activeInHierarchy())
+            out.push_back(o);
+    return out;
+}
+
+GameObject* World::findObject(std::string_view nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    std::string_view first = nameOrPath.substr(0, slash);
+    for (auto& h : creationOrder_) {
+        GameObject* o = h.get();
+        if (!o || o->destroyed_ || o->name_ != first || !o->activeInHierarchy()) continue;
+        if (slash == std::string_view::npos) return o;
+        GameObject* found = o->find(nameOrPath.substr(slash + 1));
+        if (found && found->activeInHierarchy()) return found;
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::roots() const {
+    std::vector<GameObject*> out;
+    for (auto& h : creationOrder_)
+        if (GameObject* o = h.get(); o && !o->parent()) out.push_back(o);
+    return out;
+}
+
+size_t World::objectCount() const { return slots_.size() - freeSlots_.size(); }
+
+void World::registerComponent(Component& c, std::type_index type) {
+    c.id_ = nextComponentId_++;
+    auto entry = std::make_pair(c.object_->handle(), &c);
+    byType_[type].push_back(entry);
+    allComponents_.push_back(entry);
+    pendingStart_.push_back(entry);
+    GameObject& o = *c.object_;
+    if (!o.destroyed_ && o.activeInHierarchy()) {
+        if (constructionDepth_ > 0) {
+            wakeQueue_.push_back(entry);
+        } else {
+            guarded(label(c, "wake"), [&] {
+                c.woke_ = true;
+                c.wake();
+            });
+            if (c.enabled_ && !o.destroyed_ && o.activeInHierarchy()) callEnable(c);
+        }
+    }
+}
+
+void World::endConstruction() {
+    if (--constructionDepth_ > 0) return;
+    auto queue = std::move(wakeQueue_);
+    wakeQueue_.clear();
+    for (auto& [h, c] : queue) {
+        GameObject* o = h.get();
+        if (!o || o->destroyed_ || !o->activeInHierarchy() || c->woke_) continue;
+        guarded(label(*c, "wake"), [&] {
+            c->woke_ = true;
+            c->wake();
+        });
+        if (c->enabled_ && !o->destroyed_ && o->activeInHierarchy()) callEnable(*c);
+    }
+}
+
+void World::runWake(GameObject& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.woke_) continue;
+        if (constructionDepth_ > 0) {
+            wakeQueue_.emplace_back(o.handle(), &c);
+            continue;
+        }
+        guarded(label(c, "wake"), [&] {
+            c.woke_ = true;
+            c.wake();
+        });
+        if (o.destroyed_) return;
+    }
+}
+
+void World::activate(GameObject& o) {
+    if (o.destroyed_) return;
+    runWake(o);
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (o.destroyed_ || !o.activeInHierarchy()) return;
+        if (c.woke_ && c.enabled_) callEnable(c);
+    }
+    auto children = o.children_;
+    for (auto& h : children)
+        if (GameObject* ch = h.get(); ch && ch->activeSelf_ && o.activeInHierarchy()) activate(*ch);
+}
+
+void World::deactivate(GameObject& o) {
+    for (auto& c : o.components_) callDisable(*c);
+    endSequencesOf(o);
+    auto children = o.children_;
+    for (auto& h : children)
+        if (GameObject* ch = h.get(); ch && ch->activeSelf_) deactivate(*ch);
+}
+
+void World::callEnable(Component& c) {
+    if (c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    guarded(label(c, "onEnable"), [&] { c.onEnable(); });
+}
+
+void World::callDisable(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    guarded(label(c, "onDisable"), [&] { c.onDisable(); });
+}
+
+void World::endSequencesOf(const GameObject& o) {
+    for (auto& r : sequences_)
+        if (r->host == o.handle()) r->dead = true;
+}
+
+void World::freeObject(uint32_t index) {
+    Slot& slot = slots_[index];
+    GameObject* o = slot.obj.get();
+    if (!o) return;
+    auto children = o->children_;
+    for (auto& h : children)
+        if (GameObject* c = h.get()) freeObject(c->handle_.index_);
+    for (auto& c : o->components_) {
+        if (c->enabledCalled_) callDisable(*c);
+        if (c->woke_) guarded(label(*c, "onDestroy"), [&] { c->onDestroy(); });
+    }
+    if (GameObject* p = o->parent()) {
+        auto& ch = p->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), o->handle_), ch.end());
+    }
+    for (auto& r : sequences_)
+        if (r->host == o->handle_) {
+            r->dead = true;
+            if (!r->running && r->h) {
+                r->h.destroy();
+                r->h = {};
+            }
+        }
+    slot.obj.reset();
+    freedSinceCompaction_ = true;
+    ++slot.gen;
+    if (slot.gen == 0) slot.gen = 1;
+    freeSlots_.push_back(index);
+}
+
+void World::resumeSequence(Running& r) {
+    r.running = true;
+    r.h.promise().wait = Sequence::promise_type::Wait::None;
+    r.h.resume();
+    r.running = false;
+    auto& p = r.h.promise();
+    if (p.error) {
+        try {
+            std::rethrow_exception(p.error);
+        } catch (const std::exception& e) {
+            log::error(std::string(r.hostComp ? "sequence " : "") + r.name + " failed: " + e.what());
+        } catch (...) {
+            log::error("sequence " + r.name + " failed");
+        }
+        p.error = nullptr;
+        r.dead = true;
+    }
+    if (r.h.done() || r.dead) {
+        r.dead = true;
+        r.h.destroy();
+        r.h = {};
+        return;
+    }
+    r.suspendedFrame = frame_;
+    r.wakeAt = p.wait == Sequence::promise_type::Wait::Seconds ? time_ + p.seconds : time_;
+}
+
+void World::loadScene(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        log::error("Cannot load scene " + std::to_string(index) + ": the scene list has " +
+                   std::to_string(sceneCount()) + " scenes");
+        return;
+    }
+    pendingScene_ = index;
+}
+
+void World::loadSceneNow(int index) {
+    if (index < 0 || index >= sceneCount()) {
+        loadScene(index);
+        return;
+    }
+    pendingScene_ = index;
+    serveSceneLoad();
+}
+
+void World::serveSceneLoad() {
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    for (GameObject* root : roots())
+        if (!root->persistent_) destroy(*root);
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& h : queue)
+        if (h.get()) freeObject(h.index_);
+    activeScene_ = index;
+    {
+        ConstructionScope scope(*this);
+        guarded("scene " + std::to_string(index), [&] { scenes_[static_cast<size_t>(index)](*this); });
+    }
+    if (onSceneLoaded) onSceneLoaded(index);
+}
+
+void World::runSystems(System::Phase p, double dt) {
+    for (System* s : systemOrder_)
+        if (s->phase() == p) s->step(*this, dt);
+}
+
+const MethodEntry* World::findMethod(const Component& c, std::string_view name) {
+    for (auto& e : c.methods())
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+bool World::invokeByName(Component& c, std::string_view method) {
+    const MethodEntry* e = findMethod(c, method);
+    if (!e || !e->call) {
+        reportUnknownName(c.className(), method);
+        return false;
+    }
+    return guarded(label(c, method), [&] { e->call(c); });
+}
+
+void World::reportUnknownName(std::string_view cls, std::string_view method) {
+    ++nameErrors_;
+    log::error("Unknown method " + std::string(cls) + "." + std::string(method));
+}
+
+bool World::guarded(std::string_view what, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const MissingReference& e) {
+        log::error(std::string(what) + " abandoned: " + e.what());
+    } catch (const std::exception& e) {
+        log::error(std::string(what) + " failed: " + e.what());
+    }
+    return false;
+}
+
+void World::notifyPause(bool paused) {
+    auto comps = allComponents_;
+    for (auto& [h, c] : comps)
+        if (h.get() && c->isActiveAndEnabled())
+            guarded(label(*c, "onApplicationPause"), [&] { c->onApplicationPause(paused); });
+}
+
+void World::notifyQuit() {
+    auto comps = allComponents_;
+    for (auto& [h, c] : comps)
+        if (h.get() && c->isActiveAndEnabled())
+            guarded(label(*c, "onApplicationQuit"), [&] { c->onApplicationQuit(); });
+}
+
+void World::step(double dt) {
+    ++frame_;
+    dt_ = dt;
+    time_ += dt;
+
+    runSystems(System::Phase::Input, dt);
+
+    // pending starts: only what existed when the phase began
+    {
+        size_t n = pendingStart_.size();
+        for (size_t i = 0; i < n; ++i) {
+            auto [h, c] = pendingStart_[i];
+            GameObject* o = h.get();
+            if (!o || c->started_ || o->destroyed_ || !c->enabled_ || !o->activeInHierarchy()) continue;
+            if (!c->woke_) continue;
+            c->started_ = true;
+            guarded(label(*c, "start"), [c = c] { c->start(); });
+        }
+        std::erase_if(pendingStart_, [](auto& e) { return !e.first.get() || e.second->started_; });
+    }
+
+    // update
+    {
+        size_t n = allComponents_.size();
+        for (size_t i = 0; i < n; ++i) {
+            auto [h, c] = allComponents_[i];
+            GameObject* o = h.get();
+            if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy()) continue;
+            guarded(label(*c, "update"), [c = c] { c->update(); });
+        }
+    }
+
+    // delayed calls, in order of due time; each re-checked just before it fires
+    {
+        std::vector<Delayed*> due;
+        size_t n = delayed_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Delayed* d = delayed_[i].get();
+            if (!d->cancelled && d->owner.get() && time_ + kTimeEpsilon >= d->due) due.push_back(d);
+        }
+        std::stable_sort(due.begin(), due.end(), [](Delayed* a, Delayed* b) { return a->due < b->due; });
+        for (Delayed* d : due) {
+            if (d->cancelled || !d->owner.get()) continue;
+            if (d->rate > 0) {
+                d->due += d->rate;
+            } else {
+                d->cancelled = true;
+            }
+            invokeByName(*d->comp, d->method);
+        }
+        std::erase_if(delayed_, [](auto& d) { return d->cancelled || !d->owner.get(); });
+    }
+
+    // timed sequences
+    {
+        size_t n = sequences_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Running& r = *sequences_[i];
+            if (r.dead || !r.h || r.running) continue;
+            if (frame_ <= r.suspendedFrame || time_ + kTimeEpsilon < r.wakeAt) continue;
+            resumeSequence(r);
+        }
+    }
+
+    runSystems(System::Phase::Tweens, dt);
+
+    // end of frame: free destroyed objects, then serve a scene load
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& h : queue)
+            if (h.get()) freeObject(h.index_);
+    }
+    if (pendingScene_ >= 0) serveSceneLoad();
+
+    std::erase_if(sequences_, [](auto& r) {
+        if (r->dead && !r->running) {
+            if (r->h) r->h.destroy();
+            return true;
+        }
+        return false;
+    });
+    if (freedSinceCompaction_) {
+        freedSinceCompaction_ = false;
+        std::erase_if(allComponents_, [](auto& e) { return !e.first.get(); });
+        for (auto& [t, list] : byType_) std::erase_if(list, [](auto& e) { return !e.first.get(); });
+        std::erase_if(creationOrder_, [](auto& h) { return !h.get(); });
+    }
+
+    runSystems(System::Phase::Late, dt);
+}
+
+}  // namespace wyr
