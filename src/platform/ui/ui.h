@@ -1,0 +1,242 @@
+#pragma once
+// The UI model: canvases, images, text labels, buttons, sliders, scroll views, fade groups,
+// lines and the camera. No drawing here (platform/sdl draws it) so every component runs in the
+// headless host.
+//
+// Units: canvas units of a 1125 x 2436 portrait reference screen, origin at the centre, y up.
+// A canvas root sits at the world origin scaled by kWorldPerCanvas, so world units are the
+// camera's units (orthographic half-height 5): 1 world unit = 243.6 canvas units.
+#include <string>
+#include <vector>
+
+#include "platform/engine/world.h"
+
+namespace wyr {
+
+inline constexpr float kCanvasWidth = 1125.f;
+inline constexpr float kCanvasHeight = 2436.f;
+inline constexpr float kCameraHalfHeight = 5.f;
+inline constexpr float kWorldPerCanvas = 2 * kCameraHalfHeight / kCanvasHeight;
+
+// ---- pointer events ----
+struct PointerEventData {
+    Vec2 position;       // canvas units
+    Vec2 delta;          // since the last event, canvas units
+    Vec2 pressPosition;
+    GameObject* pointerPress = nullptr;
+    GameObject* pointerDrag = nullptr;
+    bool dragging = false;
+};
+
+struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void onPointerDown(PointerEventData&) = 0; };
+struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void onPointerUp(PointerEventData&) = 0; };
+struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void onPointerClick(PointerEventData&) = 0; };
+struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void onPointerEnter(PointerEventData&) = 0; };
+struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void onPointerExit(PointerEventData&) = 0; };
+struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void onBeginDrag(PointerEventData&) = 0; };
+struct IDragHandler { virtual ~IDragHandler() = default; virtual void onDrag(PointerEventData&) = 0; };
+struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void onEndDrag(PointerEventData&) = 0; };
+struct IDropHandler { virtual ~IDropHandler() = default; virtual void onDrop(PointerEventData&) = 0; };
+
+// ---- elements ----
+
+// The root of a drawn tree. Canvases draw by sortingOrder (higher on top); a canvas below another
+// one in the hierarchy draws its subtree on its own.
+class Canvas : public Component {
+    WYR_CLASS(Canvas)
+public:
+    int sortingOrder = 0;
+};
+
+// Canvas group: multiplies alpha of its subtree; may stop blocking pointer hits.
+class FadeGroup : public Component {
+    WYR_CLASS(FadeGroup)
+public:
+    float alpha = 1;
+    bool blocksRaycasts = true;
+    bool interactable = true;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+class Image : public Component {
+    WYR_CLASS(Image)
+public:
+    std::string sprite;  // asset name in assets/art without ".svg"; empty: a plain rectangle
+    Color color;
+    FillMethod fillMethod = FillMethod::None;
+    int fillOrigin = 0;        // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+    float fillAmount = 1;
+    bool fillClockwise = true;
+    bool raycastTarget = true;
+    bool preserveAspect = false;
+    float cornerRadius = 0;  // plain rectangles only
+};
+
+enum class TextAlign { Left, Center, Right };
+enum class TextVAlign { Top, Middle, Bottom };
+
+// Text label with rich-text tags <b>, <size=N>, <color=#RRGGBB> and line breaks.
+class Text : public Component {
+    WYR_CLASS(Text)
+public:
+    std::string text;
+    Color color{0.17f, 0.18f, 0.26f, 1};
+    float fontSize = 64;  // canvas units
+    bool bold = false;
+    TextAlign alignment = TextAlign::Center;
+    TextVAlign verticalAlignment = TextVAlign::Middle;
+    bool wrap = true;
+    bool raycastTarget = false;
+    float lineSpacing = 1.1f;
+    Color outlineColor{0, 0, 0, 0};  // alpha 0: no outline
+};
+
+// Walks up to the nearest fade groups: the product of their alphas, and whether all allow input.
+float inheritedAlpha(const GameObject& o);
+bool interactableInHierarchy(const GameObject& o);
+
+class Button : public Component, public IPointerClickHandler, public IPointerDownHandler, public IPointerUpHandler {
+    WYR_CLASS(Button)
+public:
+    bool interactable = true;
+    SceneEvent onClick;
+    bool pressed() const { return pressed_; }  // for the pressed look
+
+    void onPointerClick(PointerEventData&) override;
+    void onPointerDown(PointerEventData&) override;
+    void onPointerUp(PointerEventData&) override;
+    bool usable() const;
+
+private:
+    bool pressed_ = false;
+};
+
+// Horizontal slider. A press on the track moves the value to the pointer, dragging follows the
+// finger; press and release are events of their own (the game binds them).
+class Slider : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IBeginDragHandler,
+               public IDragHandler,
+               public IEndDragHandler {
+    WYR_CLASS(Slider)
+public:
+    float minValue = 0, maxValue = 1;
+    bool wholeNumbers = false;
+    bool interactable = true;
+    ObjectHandle fillRect;    // its Image's fill amount shows the value
+    ObjectHandle handleRect;  // moved along the slider's width
+    SceneEventOf<float> onValueChanged;
+    SceneEvent onPress, onRelease;
+
+    float value() const { return value_; }
+    void setValue(float v);                 // clamps, notifies when it changes
+    void setValueWithoutNotify(float v);
+    float normalizedValue() const;
+
+    void onPointerDown(PointerEventData&) override;
+    void onPointerUp(PointerEventData&) override;
+    void onBeginDrag(PointerEventData&) override {}
+    void onDrag(PointerEventData&) override;
+    void onEndDrag(PointerEventData&) override {}
+
+protected:
+    void wake() override { updateVisuals(); }
+
+private:
+    float valueAt(Vec2 canvasPoint) const;
+    void updateVisuals();
+    float value_ = 0;
+};
+
+// Vertical scroll view: drag moves `content` (local y) with inertia, clamped to minY..maxY.
+class ScrollView : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+    WYR_CLASS(ScrollView)
+public:
+    ObjectHandle content;
+    float minY = 0, maxY = 0;
+    bool inertia = true;
+    float decelerationRate = 0.135f;  // velocity kept per second
+    float velocity() const { return velocity_; }
+    bool dragging() const { return dragging_; }
+
+    void onBeginDrag(PointerEventData&) override;
+    void onDrag(PointerEventData&) override;
+    void onEndDrag(PointerEventData&) override;
+
+protected:
+    void update() override;
+
+private:
+    float contentScale() const;
+    bool dragging_ = false;
+    float velocity_ = 0;
+    float lastDragDelta_ = 0;
+};
+
+// A poly-line in the object's local units.
+class Line : public Component {
+    WYR_CLASS(Line)
+public:
+    std::vector<Vec2> points;
+    float width = 10;
+    Color color;
+};
+
+// Forwards pointer events to scene events (press and release bindings of a control).
+class PointerEvents : public Component,
+                      public IPointerDownHandler,
+                      public IPointerUpHandler,
+                      public IPointerEnterHandler,
+                      public IPointerExitHandler {
+    WYR_CLASS(PointerEvents)
+public:
+    SceneEvent onDown, onUp, onEnter, onExit;
+    void onPointerDown(PointerEventData&) override { onDown.invoke(); }
+    void onPointerUp(PointerEventData&) override { onUp.invoke(); }
+    void onPointerEnter(PointerEventData&) override { onEnter.invoke(); }
+    void onPointerExit(PointerEventData&) override { onExit.invoke(); }
+};
+
+// The main camera: orthographic, centred at the world origin.
+class Camera : public Component {
+    WYR_CLASS(Camera)
+public:
+    float aspect = kCanvasWidth / kCanvasHeight;
+    float orthographicSize = kCameraHalfHeight;
+    static Camera* main();
+    // Screen points are canvas units with the origin at the bottom-left corner.
+    Vec3 screenToWorldPoint(Vec2 screen) const;
+    Vec2 worldToScreenPoint(Vec3 world) const;
+};
+
+// Screen-effect profile with a vignette whose intensity (0..1) darkens the screen edges.
+struct VignetteSetting {
+    float intensity = 0;
+    Color color{0, 0, 0, 1};
+};
+class ScreenEffects : public Component {
+    WYR_CLASS(ScreenEffects)
+public:
+    VignetteSetting vignette;
+    static ScreenEffects* current();
+};
+
+// ---- geometry helpers shared by hit tests and the renderer ----
+// The object's rect in its local units: x from -pivot.x*w to (1-pivot.x)*w, likewise y.
+struct Rect {
+    float x0, y0, x1, y1;
+    bool contains(Vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+Rect localRect(const GameObject& o);
+// Object's transform into canvas units (origin centre, y up).
+Affine2 canvasMatrix(const GameObject& o);
+Vec2 canvasPointOf(const GameObject& o);           // the rect's centre in canvas units
+Vec2 worldToCanvas(Vec3 world);
+Vec3 canvasToWorld(Vec2 canvas);
+
+// Makes a canvas root: at the world origin, scaled so children are in canvas units.
+GameObject& createCanvas(World& world, std::string name, int sortingOrder);
+
+}  // namespace wyr
