@@ -1,0 +1,60 @@
+#pragma once
+// Saved progress: integers and texts by key, written through on every set. The game sees only
+// this interface; the SQLite file behind it is an implementation detail of platform/store.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wyr {
+
+class KeyValueStore {
+  public:
+    virtual ~KeyValueStore() = default;
+
+    virtual int getInt(std::string_view key) const = 0;             // absent or text -> 0
+    virtual std::string getString(std::string_view key) const = 0;  // absent or int -> ""
+    virtual void setInt(std::string_view key, int value) = 0;       // on disk before returning
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+    virtual bool hasKey(std::string_view key) const = 0;
+
+    struct Entry {
+        std::string key;
+        bool isInt = false;
+        int intValue = 0;
+        std::string text;
+        bool operator==(const Entry&) const = default;
+    };
+    virtual std::vector<Entry> entries() const = 0;  // sorted by key (bytewise), for QA dumps
+};
+
+// Keeps everything in memory: unit tests, and the fallback when no file can be written.
+class MemoryStore final : public KeyValueStore {
+  public:
+    int getInt(std::string_view key) const override;
+    std::string getString(std::string_view key) const override;
+    void setInt(std::string_view key, int value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    bool hasKey(std::string_view key) const override;
+    std::vector<Entry> entries() const override;
+
+  private:
+    struct Value {
+        bool isInt = false;
+        int intValue = 0;
+        std::string text;
+    };
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+// Opens (creating) the SQLite store at path; the parent directories are created if missing.
+// A file that cannot be opened or is not a sound store of ours (not a database, failed integrity
+// check, wrong schema) is renamed to "<path>.corrupt-<UTC timestamp>[-N]" together with its
+// -wal/-shm/-journal companions, never deleted or overwritten; an error line names both paths and
+// a fresh store starts at path. A file that is merely busy (held by another process) is left
+// alone. When no file can be used, returns a MemoryStore after an error line. Main thread only.
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+
+}  // namespace wyr
