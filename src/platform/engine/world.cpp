@@ -532,9 +532,9 @@ void World::resumeSequence(Running& r) {
         try {
             std::rethrow_exception(p.error);
         } catch (const std::exception& e) {
-            log::error(std::string(r.hostComp ? "sequence " : "") + r.name + " failed: " + e.what());
+            log::error(std::string(r.hostComp->className()) + "." + r.name + " sequence failed: " + e.what());
         } catch (...) {
-            log::error("sequence " + r.name + " failed");
+            log::error(std::string(r.hostComp->className()) + "." + r.name + " sequence failed");
         }
         p.error = nullptr;
         r.dead = true;

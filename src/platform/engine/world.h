@@ -93,6 +93,19 @@ public:                                                                   \
                                                                           \
 private:
 
+// A component without named methods, all in the class body (tests, small helpers).
+#define WYR_CLASS_NO_METHODS(Class)                                          \
+public:                                                                      \
+    using Self = Class;                                                      \
+    static constexpr std::string_view kClassName = #Class;                   \
+    std::string_view className() const override { return kClassName; }      \
+    const ::wyr::MethodTable& methods() const override {                     \
+        static const ::wyr::MethodTable table;                               \
+        return table;                                                        \
+    }                                                                        \
+                                                                             \
+private:
+
 // In the class's .cpp: the named methods, e.g. WYR_METHODS(Foo, WYR_M(open), WYR_M(close))
 #define WYR_M(m) ::wyr::namedMethod(#m, &Self::m)
 #define WYR_METHODS(Class, ...)                                \

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/world.h"
+#include "support/recorder.h"
+
+using namespace wyr;
+using testsupport::Recorder;
+using testsupport::trace;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct Spawner : Component {
+    WYR_CLASS_NO_METHODS(Spawner)
+public:
+    bool done = false;
+protected:
+    void update() override {
+        if (done) return;
+        done = true;
+        world().instantiate([](GameObject& o) { o.addComponent<Recorder>().id = "c"; }, nullptr, "child");
+    }
+};
+
+struct Loader : Component {
+    WYR_CLASS_NO_METHODS(Loader)
+public:
+    int after = -1;
+protected:
+    void update() override {
+        world().loadScene(1);
+        after = world().activeSceneIndex();  // the rest of the frame runs in the old scene
+    }
+};
+
+struct Bad : Component {
+    WYR_CLASS_NO_METHODS(Bad)
+protected:
+    void update() override { throw MissingReference("levelBar"); }
+};
+
+struct Canceller : Component {
+    WYR_CLASS(Canceller)
+public:
+    Recorder* victim = nullptr;
+    void first() { victim->cancelInvoke("ping"); }
+};
+
+struct Waiter : Component {
+    WYR_CLASS(Waiter)
+public:
+    std::vector<uint64_t> frames;
+    Sequence run() {
+        frames.push_back(world().frameCount());
+        co_await WaitSeconds{0};
+        frames.push_back(world().frameCount());
+        co_await WaitSeconds{1};
+        frames.push_back(world().frameCount());
+    }
+};
+
+struct Thrower : Component {
+    WYR_CLASS(Thrower)
+public:
+    int after = 0;
+    Sequence boom() {
+        co_await NextFrame{};
+        Ref<Recorder> none;
+        none->ping();  // missing reference
+        ++after;
+    }
+};
+
+WYR_METHODS(Canceller, WYR_M(first))
+WYR_METHODS(Waiter, WYR_M(run))
+WYR_METHODS(Thrower, WYR_M(boom))
+
+struct WorldTest : ::testing::Test {
+    World world;
+    void SetUp() override { trace().clear(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.step(kFrame);
+    }
+    Recorder& make(const std::string& id, GameObject* parent = nullptr) {
+        auto& r = world.createObject(id, parent).addComponent<Recorder>();
+        r.id = id;
+        return r;
+    }
+};
+
+TEST_F(WorldTest, HandleReadsAbsentAfterDestroyAndSlotReuse) {
+    GameObject& a = world.createObject("a");
+    ObjectHandle h = a.handle();
+    Ref<Recorder> ref(&a.addComponent<Recorder>());
+    world.destroy(a);
+    EXPECT_TRUE(h);  // freed only at the end of the frame
+    frames(1);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_THROW(ref->ping(), MissingReference);
+    GameObject& b = world.createObject("b");  // reuses the slot
+    EXPECT_EQ(h.get(), nullptr);
+    EXPECT_TRUE(b.handle());
+}
+
+TEST_F(WorldTest, LifecycleOrderStartOnceBeforeFirstUpdateDestroyDeferred) {
+    Recorder& r = make("r");
+    EXPECT_EQ(trace(), (std::vector<std::string>{"r.wake", "r.enable"}));
+    frames(2);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"r.wake", "r.enable", "r.start", "r.update", "r.update"}));
+    trace().clear();
+    r.gameObject().setActive(false);
+    r.gameObject().setActive(true);
+    frames(1);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"r.disable", "r.enable", "r.update"}));
+    trace().clear();
+    world.destroy(r.gameObject());
+    EXPECT_EQ(trace(), (std::vector<std::string>{"r.disable"}));
+    frames(1);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"r.disable", "r.destroy"}));
+}
+
+TEST_F(WorldTest, ObjectCreatedDuringFrameStartsNextFrame) {
+    world.createObject("s").addComponent<Spawner>();
+    frames(1);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"c.wake", "c.enable"}));
+    frames(1);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"c.wake", "c.enable", "c.start", "c.update"}));
+}
+
+TEST_F(WorldTest, WakeRunsAfterConfigurationInsideConstructionScope) {
+    {
+        World::ConstructionScope scope(world);
+        Recorder& r = make("r");
+        r.id = "configured";
+        EXPECT_TRUE(trace().empty());
+    }
+    EXPECT_EQ(trace(), (std::vector<std::string>{"configured.wake", "configured.enable"}));
+}
+
+TEST_F(WorldTest, InactiveObjectWakesOnFirstActivation) {
+    GameObject& o = world.createObject("o");
+    o.setActive(false);
+    o.addComponent<Recorder>().id = "r";
+    EXPECT_TRUE(trace().empty());
+    o.setActive(true);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"r.wake", "r.enable"}));
+}
+
+TEST_F(WorldTest, SelfDestroyingWakeNeverStartsOrUpdates) {
+    GameObject& o = world.createObject("dup");
+    auto& r = o.addComponent<Recorder>();
+    (void)r;
+    trace().clear();
+    World::ConstructionScope* none = nullptr;
+    (void)none;
+    GameObject& d = world.createObject("dup2");
+    {
+        World::ConstructionScope scope(world);
+        auto& x = d.addComponent<Recorder>();
+        x.id = "x";
+        x.destroySelfOnWake = true;
+    }
+    frames(3);
+    for (auto& t : trace()) EXPECT_TRUE(t.rfind("x.", 0) != 0 || t == "x.wake" || t == "x.destroy") << t;
+    EXPECT_FALSE(d.handle());
+}
+
+TEST_F(WorldTest, SceneLoadServedAtEndOfFrameAndPersistentObjectsSurvive) {
+    std::vector<int> built;
+    auto scene = [&](int i) {
+        return [&, i](World& w) {
+            built.push_back(i);
+            w.createObject("scene" + std::to_string(i));
+        };
+    };
+    world.setScenes({scene(0), scene(1)});
+    world.loadSceneNow(0);
+    GameObject& keep = world.createObject("keep");
+    world.markPersistent(keep);
+    GameObject* s0 = world.findObject("scene0");
+    ASSERT_TRUE(s0);
+    ObjectHandle old = s0->handle();
+
+    Ref<Loader> loader(&s0->addComponent<Loader>());
+    frames(1);
+    EXPECT_EQ(world.activeSceneIndex(), 1);
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(loader);
+    EXPECT_TRUE(keep.handle());
+    EXPECT_TRUE(world.findObject("scene1"));
+    EXPECT_EQ(built, (std::vector<int>{0, 1}));
+}
+
+TEST_F(WorldTest, LoadingAnIndexOutsideTheListKeepsTheScene) {
+    world.setScenes({[](World& w) { w.createObject("only"); }});
+    world.loadSceneNow(0);
+    LogCapture cap;
+    world.loadScene(3);
+    frames(1);
+    EXPECT_EQ(world.activeSceneIndex(), 0);
+    EXPECT_TRUE(world.findObject("only"));
+    EXPECT_TRUE(cap.containsPrefix("Cannot load scene 3"));
+}
+
+TEST_F(WorldTest, DelayedCallsFireOnTimeRepeatCancelAndSurviveDeactivation) {
+    Recorder& r = make("r");
+    r.invoke("ping", 0.5);
+    frames(29);
+    EXPECT_EQ(r.pings, 0);
+    frames(1);
+    EXPECT_EQ(r.pings, 1);
+
+    r.invokeRepeating("ping", 0.1, 0.2);
+    r.gameObject().setActive(false);  // delayed calls keep firing on inactive objects
+    frames(6);
+    EXPECT_EQ(r.pings, 2);
+    frames(12);
+    EXPECT_EQ(r.pings, 3);
+    r.cancelInvoke("ping");
+    frames(60);
+    EXPECT_EQ(r.pings, 3);
+}
+
+TEST_F(WorldTest, LargeFrameNeverFiresACallCancelledByAnEarlierOne) {
+    Recorder& victim = make("v");
+    auto& c = world.createObject("c").addComponent<Canceller>();
+    c.victim = &victim;
+    c.invoke("first", 1.0);
+    victim.invoke("ping", 1.5);
+    world.step(5.0);
+    world.step(kFrame);
+    EXPECT_EQ(victim.pings, 0);
+}
+
+TEST_F(WorldTest, UnknownMethodNameIsAnErrorNamingClassAndMethod) {
+    Recorder& r = make("r");
+    LogCapture cap;
+    r.invoke("nope", 0);
+    frames(1);
+    EXPECT_TRUE(cap.contains("Unknown method Recorder.nope"));
+    EXPECT_FALSE(r.startSequence("alsoNope"));
+    EXPECT_EQ(world.nameErrors(), 2);
+}
+
+TEST_F(WorldTest, SequenceRunsFirstStepAtOnceAndEndsWhenObjectDeactivated) {
+    Recorder& r = make("r");
+    ASSERT_TRUE(r.startSequence("countFrames"));
+    EXPECT_EQ(trace().back(), "r.seq");
+    trace().clear();
+    frames(2);
+    int runs = static_cast<int>(std::count(trace().begin(), trace().end(), "r.seq"));
+    EXPECT_EQ(runs, 2);
+    trace().clear();
+    r.gameObject().setActive(false);
+    r.gameObject().setActive(true);
+    frames(3);
+    EXPECT_EQ(std::count(trace().begin(), trace().end(), "r.seq"), 0);
+    // Disabling only the component leaves its sequences running.
+    r.startSequence("countFrames");
+    r.setEnabled(false);
+    trace().clear();
+    frames(2);
+    EXPECT_EQ(std::count(trace().begin(), trace().end(), "r.seq"), 2);
+}
+
+TEST_F(WorldTest, WaitSecondsResumesOnTheFrameTheTimeIsReached) {
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    frames(1);
+    w.startSequence("run");
+    frames(61);
+    EXPECT_EQ(w.frames, (std::vector<uint64_t>{1, 2, 62}));
+}
+
+TEST_F(WorldTest, SequenceStoppedByNameAndFailureAbandonsOnlyThatSequence) {
+    auto& t = world.createObject("t").addComponent<Thrower>();
+    LogCapture cap;
+    t.startSequence("boom");
+    frames(2);
+    EXPECT_EQ(t.after, 0);
+    EXPECT_EQ(cap.errors().size(), 1u);
+    Recorder& r = make("r");
+    r.startSequence("countFrames");
+    r.stopSequence("countFrames");
+    trace().clear();
+    frames(2);
+    EXPECT_TRUE(trace().empty() || std::count(trace().begin(), trace().end(), "r.seq") == 0);
+}
+
+TEST_F(WorldTest, FindObjectOfTypeAndTagsReturnActiveObjectsInCreationOrder) {
+    Recorder& a = make("a");
+    Recorder& b = make("b");
+    b.gameObject().tag = "x";
+    a.gameObject().tag = "x";
+    EXPECT_EQ(world.findObjectOfType<Recorder>(), &a);
+    a.gameObject().setActive(false);
+    EXPECT_EQ(world.findObjectOfType<Recorder>(), &b);
+    auto tagged = world.findObjectsWithTag("x");
+    ASSERT_EQ(tagged.size(), 1u);
+    EXPECT_EQ(tagged[0], &b.gameObject());
+}
+
+TEST_F(WorldTest, HierarchyTransformsAndSiblingOrder) {
+    GameObject& p = world.createObject("p");
+    p.localPosition = {10, 0, 0};
+    p.localScale = {2, 2, 1};
+    p.localEulerAngles.z = 90;
+    GameObject& c = world.createObject("c", &p);
+    c.localPosition = {5, 0, 0};
+    Vec3 w = c.position();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.y, 10, 1e-4);
+    c.setPosition({0, 0, 0});
+    EXPECT_NEAR(c.position().x, 0, 1e-4);
+    GameObject& d = world.createObject("d", &p);
+    EXPECT_EQ(d.siblingIndex(), 1);
+    d.setSiblingIndex(0);
+    EXPECT_EQ(p.child(0), &d);
+    EXPECT_THROW(p.child(5), MissingReference);
+    EXPECT_EQ(world.findObject("p/c"), &c);
+}
+
+TEST_F(WorldTest, HookFailureIsAbandonedAndTheGameGoesOn) {
+    world.createObject("bad").addComponent<Bad>();
+    Recorder& r = make("r");
+    LogCapture cap;
+    frames(2);
+    EXPECT_EQ(r.updates, 2);
+    EXPECT_TRUE(cap.containsPrefix("Bad.update abandoned: levelBar"));
+}
+
+TEST_F(WorldTest, SceneEventCallsInOrderAndSkipsFailingCall) {
+    Recorder& r = make("r");
+    SceneEvent ev;
+    std::vector<int> order;
+    ev.add([&] { order.push_back(1); });
+    ev.add([] { throw MissingReference("gone"); }, "broken");
+    ev.bind(&r, "ping");
+    ev.add([&] { order.push_back(3); });
+    ev.invoke();
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+    EXPECT_EQ(r.pings, 1);
+}
+
+TEST(RandomTest, IntegerDrawsIncludeMinExcludeMax) {
+    Random rnd(7);
+    bool sawMin = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = rnd.range(2, 5);
+        ASSERT_GE(v, 2);
+        ASSERT_LT(v, 5);
+        sawMin |= v == 2;
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(rnd.range(3, 3), 3);
+}
+
+}  // namespace
+
