@@ -427,8 +427,9 @@ void World::endConstruction() {
     if (--constructionDepth_ > 0) return;
     auto queue = std::move(wakeQueue_);
     wakeQueue_.clear();
-    for (auto& [h, c] : queue) {
-        GameObject* o = h.get();
+    for (auto& entry : queue) {
+        GameObject* o = entry.first.get();
+        Component* c = entry.second;
         if (!o || o->destroyed_ || !o->activeInHierarchy() || c->woke_) continue;
         guarded(label(*c, "wake"), [&] {
             c->woke_ = true;
@@ -623,16 +624,20 @@ bool World::guarded(std::string_view what, const std::function<void()>& fn) {
 
 void World::notifyPause(bool paused) {
     auto comps = allComponents_;
-    for (auto& [h, c] : comps)
-        if (h.get() && c->isActiveAndEnabled())
+    for (auto& entry : comps) {
+        Component* c = entry.second;
+        if (entry.first.get() && c->isActiveAndEnabled())
             guarded(label(*c, "onApplicationPause"), [&] { c->onApplicationPause(paused); });
+    }
 }
 
 void World::notifyQuit() {
     auto comps = allComponents_;
-    for (auto& [h, c] : comps)
-        if (h.get() && c->isActiveAndEnabled())
+    for (auto& entry : comps) {
+        Component* c = entry.second;
+        if (entry.first.get() && c->isActiveAndEnabled())
             guarded(label(*c, "onApplicationQuit"), [&] { c->onApplicationQuit(); });
+    }
 }
 
 void World::step(double dt) {
@@ -646,12 +651,12 @@ void World::step(double dt) {
     {
         size_t n = pendingStart_.size();
         for (size_t i = 0; i < n; ++i) {
-            auto [h, c] = pendingStart_[i];
-            GameObject* o = h.get();
+            GameObject* o = pendingStart_[i].first.get();
+            Component* c = pendingStart_[i].second;
             if (!o || c->started_ || o->destroyed_ || !c->enabled_ || !o->activeInHierarchy()) continue;
             if (!c->woke_) continue;
             c->started_ = true;
-            guarded(label(*c, "start"), [c = c] { c->start(); });
+            guarded(label(*c, "start"), [c] { c->start(); });
         }
         std::erase_if(pendingStart_, [](auto& e) { return !e.first.get() || e.second->started_; });
     }
@@ -660,10 +665,10 @@ void World::step(double dt) {
     {
         size_t n = allComponents_.size();
         for (size_t i = 0; i < n; ++i) {
-            auto [h, c] = allComponents_[i];
-            GameObject* o = h.get();
+            GameObject* o = allComponents_[i].first.get();
+            Component* c = allComponents_[i].second;
             if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy()) continue;
-            guarded(label(*c, "update"), [c = c] { c->update(); });
+            guarded(label(*c, "update"), [c] { c->update(); });
         }
     }
 
