@@ -1,0 +1,35 @@
+#pragma once
+// The coin counter: flying coins, coin sounds, the balance saved at once, the label counting up.
+#include <deque>
+
+#include "platform/engine/world.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
+
+class MoneyUI : public wyr::Component {
+    WYR_CLASS(MoneyUI)
+public:
+    // Scene configuration (private in spirit; set by the scene builder).
+    wyr::Ref<wyr::Text> coinUIText;
+    wyr::World::Template animatedCoinTemplate;
+    wyr::ObjectHandle target;
+    int maxCoins = 20;
+    std::deque<wyr::ObjectHandle> coinsQueue;
+    float minAnimDuration = 0.5f, maxAnimDuration = 1.0f;
+    wyr::Ease easeType = wyr::kDefaultEase;
+    float spread = 1;
+    wyr::Vec3 targetPosition;
+    int _c = 0;
+
+    int Coins() const { return _c; }
+    void setCoins(int v) { _c = v; }
+
+    void PrepareCoins();
+    void AddCoins(wyr::Vec3 collectedCoinPosition, int amount);
+    void Animate(wyr::Vec3 collectedCoinPosition, int amount);
+    wyr::Sequence MoneyCounter(float targetValue, float currentValue, float countSpeed);
+
+protected:
+    void wake() override;
+    void start() override;
+};
