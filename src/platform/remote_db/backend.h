@@ -1,0 +1,68 @@
+#pragma once
+// Inside of the remote database client: parsed configuration, queued requests and the back-end
+// interface the worker thread drives. Not for game code.
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/remote_db/remote_db.h"
+
+namespace wyr::remote_db::detail {
+
+struct Config {
+    enum class Kind { Sqlite, Redis } kind = Kind::Sqlite;
+    std::string sqlitePath;
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;  // never logged, never put into an error text
+    int db = 0;
+    Settings settings;
+    std::string where() const;  // "127.0.0.1:6379" or the SQLite path, for messages
+};
+
+// The parsed setting, or the problem with it (password redacted).
+std::variant<Config, std::string> parseConfig(const Settings& settings);
+
+// "a//b/" -> "a/b"; segments are kept verbatim.
+std::string normalizePath(std::string_view path);
+// Strict decimal int64 (optional '-', digits, nothing else).
+std::optional<std::int64_t> parseInt64(std::string_view text);
+// The error line for a stored value that is not an integer.
+void logNotInteger(const std::string& path, const std::string& child);
+
+struct Request {
+    enum class Kind { Check, Read, Tree, Update, Increment } kind = Kind::Check;
+    std::string path;
+    std::map<std::string, std::int64_t> values;
+    std::vector<Increment> increments;
+
+    // Outcome, filled by the back end.
+    bool ok = false;
+    std::string error;
+    DataSnapshot snapshot;
+
+    void succeed(DataSnapshot s = {}) {
+        ok = true;
+        snapshot = std::move(s);
+    }
+    void fail(std::string e) {
+        ok = false;
+        error = std::move(e);
+    }
+
+    std::variant<Promise<DependencyStatus>, Promise<DataSnapshot>, Promise<std::monostate>> promise;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Runs the requests in order, filling each one's outcome. Never throws.
+    virtual void execute(const std::vector<Request*>& batch) = 0;
+};
+
+std::unique_ptr<Backend> makeSqliteBackend(const Config& config);
+std::unique_ptr<Backend> makeRedisBackend(const Config& config);
+
+}  // namespace wyr::remote_db::detail

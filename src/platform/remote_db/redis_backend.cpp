@@ -1,0 +1,478 @@
+// Shared back end on a Redis server: one hash per node, key = prefix + node path.
+//
+// hiredis 0.14 speaks plain TCP only (no TLS). Across an untrusted network put a TLS tunnel in
+// front, e.g. stunnel or a TLS-terminating proxy listening on loopback, and point the setting at
+// its local end.
+//
+// A reply lost to a dropped connection is reported and never retried: the server may already
+// have counted the answer, and counting it twice is worse than losing one.
+#include <hiredis/hiredis.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
+#include "platform/engine/log.h"
+#include "platform/remote_db/backend.h"
+
+namespace wyr::remote_db {
+namespace detail {
+namespace {
+
+// For each child (name, start, delta): set the default when absent, then add. Atomic because a
+// function runs alone on the server.
+constexpr const char* kFunctionName = "wyr_increment";
+constexpr const char* kLibrary = R"(#!lua name=wyr
+local function increment(keys, args)
+  local out = {}
+  for i = 1, #args, 3 do
+    redis.call('HSETNX', keys[1], args[i], args[i + 1])
+    out[#out + 1] = redis.call('HINCRBY', keys[1], args[i], args[i + 2])
+  end
+  return out
+end
+redis.register_function('wyr_increment', increment)
+)";
+// The same for servers without functions (before Redis 7), run with EVALSHA.
+constexpr const char* kScript = R"(local out = {}
+for i = 1, #ARGV, 3 do
+  redis.call('HSETNX', KEYS[1], ARGV[i], ARGV[i + 1])
+  out[#out + 1] = redis.call('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
+end
+return out
+)";
+
+struct ReplyDeleter {
+    void operator()(redisReply* r) const { freeReplyObject(r); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+struct ContextDeleter {
+    void operator()(redisContext* c) const { redisFree(c); }
+};
+
+timeval toTimeval(int ms) {
+    return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+}
+
+std::string replyText(const redisReply* r) {
+    return r && r->str ? std::string(r->str, r->len) : std::string();
+}
+
+bool isError(const redisReply* r) {
+    return r && r->type == REDIS_REPLY_ERROR;
+}
+
+std::string globEscape(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// One connection: connect, log in, select, send and receive. The password stays in here.
+class Connection {
+  public:
+    explicit Connection(const Config& config) : config_(config) {
+        // hiredis writes with plain write(): a peer that went away must give EPIPE, not a signal.
+        static std::once_flag once;
+        std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+    }
+
+    bool connected() const { return ctx_ != nullptr; }
+    void drop() { ctx_.reset(); }
+    const std::string& where() const { return where_; }
+
+    std::optional<std::string> connect() {
+        ctx_.reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
+                                           toTimeval(config_.settings.connectTimeoutMs)));
+        if (!ctx_ || ctx_->err) {
+            std::string why = ctx_ ? ctx_->errstr : "out of memory";
+            ctx_.reset();
+            return "cannot connect to statistics server " + where_ + ": " + why;
+        }
+        // Each new context starts without a command timeout; set it every time.
+        if (redisSetTimeout(ctx_.get(), toTimeval(config_.settings.commandTimeoutMs)) != REDIS_OK) {
+            ctx_.reset();
+            return "cannot set the command timeout for statistics server " + where_;
+        }
+        if (!config_.password.empty()) {
+            std::vector<std::string> auth{"AUTH"};
+            if (!config_.user.empty()) auth.push_back(config_.user);
+            auth.push_back(config_.password);
+            if (auto problem = expectOk(auth, "refused the login")) return problem;
+        }
+        if (config_.db != 0) {
+            if (auto problem = expectOk({"SELECT", std::to_string(config_.db)}, "refused SELECT"))
+                return problem;
+        }
+        return std::nullopt;
+    }
+
+    void append(const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lens;
+        for (const std::string& a : args) {
+            argv.push_back(a.data());
+            lens.push_back(a.size());
+        }
+        redisAppendCommandArgv(ctx_.get(), static_cast<int>(args.size()), argv.data(), lens.data());
+    }
+
+    // Null when the connection failed; it is then dropped and lostError() says why.
+    Reply read() {
+        void* raw = nullptr;
+        if (redisGetReply(ctx_.get(), &raw) != REDIS_OK || !raw) {
+            lost_ = describeIoError();
+            ctx_.reset();
+            return nullptr;
+        }
+        return Reply(static_cast<redisReply*>(raw));
+    }
+
+    Reply command(const std::vector<std::string>& args) {
+        append(args);
+        return read();
+    }
+
+    const std::string& lostError() const { return lost_; }
+
+  private:
+    std::string describeIoError() const {
+        std::string why = ctx_ ? ctx_->errstr : "no connection";
+        if (ctx_ && ctx_->err == REDIS_ERR_IO && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            why = "no reply within " + std::to_string(config_.settings.commandTimeoutMs) + " ms";
+        }
+        return "connection to statistics server " + where_ + " lost (" + why +
+               "); the request may or may not have been applied";
+    }
+
+    std::optional<std::string> expectOk(const std::vector<std::string>& args, const char* what) {
+        Reply r = command(args);
+        if (!r) return lost_;
+        if (isError(r.get())) {
+            ctx_.reset();
+            return "statistics server " + where_ + " " + what + ": " + replyText(r.get());
+        }
+        return std::nullopt;
+    }
+
+    Config config_;
+    std::string where_ = config_.where();
+    std::unique_ptr<redisContext, ContextDeleter> ctx_;
+    std::string lost_;
+};
+
+class RedisBackend final : public Backend {
+  public:
+    explicit RedisBackend(const Config& config)
+        : connection_(config),
+          prefix_(config.settings.keyPrefix),
+          mode_(config.settings.redisIncrement == RedisIncrement::Function ? Mode::Fcall
+                                                                           : Mode::Pipeline) {}
+
+    void execute(const std::vector<Request*>& batch) override {
+        std::size_t i = 0;
+        while (i < batch.size()) {
+            if (!connection_.connected()) {
+                if (auto problem = connection_.connect()) {
+                    for (; i < batch.size(); ++i) batch[i]->fail(*problem);
+                    return;
+                }
+            }
+            if (batch[i]->kind == Request::Kind::Tree) {
+                tree(*batch[i++]);
+                continue;
+            }
+            std::size_t j = i;
+            while (j < batch.size() && batch[j]->kind != Request::Kind::Tree) ++j;
+            pipeline(std::vector<Request*>(batch.begin() + static_cast<std::ptrdiff_t>(i),
+                                           batch.begin() + static_cast<std::ptrdiff_t>(j)),
+                     true);
+            i = j;
+        }
+    }
+
+  private:
+    enum class Mode { Pipeline, Fcall, Evalsha };
+
+    std::string key(const std::string& path) const { return prefix_ + path; }
+
+    std::string serverError(const Request& r, const redisReply* reply) const {
+        return "statistics server " + connection_.where() + " error on " +
+               (r.path.empty() ? std::string("/") : r.path) + ": " + replyText(reply);
+    }
+
+    std::string unexpected(const Request& r) const {
+        return "statistics server " + connection_.where() + " gave an unexpected reply on " +
+               (r.path.empty() ? std::string("/") : r.path);
+    }
+
+    // Appends the commands of one request; returns how many replies it expects.
+    int append(const Request& r, Mode mode) {
+        const std::string k = key(r.path);
+        switch (r.kind) {
+            case Request::Kind::Check:
+                connection_.append({"PING"});
+                return 1;
+            case Request::Kind::Read:
+                connection_.append({"HGETALL", k});
+                return 1;
+            case Request::Kind::Tree:
+                return 0;  // never pipelined
+            case Request::Kind::Update: {
+                if (r.values.empty()) return 0;
+                std::vector<std::string> args{"HSET", k};
+                for (auto& [child, value] : r.values) {
+                    args.push_back(child);
+                    args.push_back(std::to_string(value));
+                }
+                connection_.append(args);
+                return 1;
+            }
+            case Request::Kind::Increment: {
+                if (r.increments.empty()) return 0;
+                if (mode == Mode::Pipeline) {
+                    for (const Increment& inc : r.increments)
+                        connection_.append(
+                            {"HSETNX", k, inc.child, std::to_string(inc.startIfMissing)});
+                    for (const Increment& inc : r.increments)
+                        connection_.append({"HINCRBY", k, inc.child, std::to_string(inc.delta)});
+                    return 2 * static_cast<int>(r.increments.size());
+                }
+                std::vector<std::string> args;
+                if (mode == Mode::Fcall) {
+                    args = {"FCALL", kFunctionName, "1", k};
+                } else {
+                    args = {"EVALSHA", sha_, "1", k};
+                }
+                for (const Increment& inc : r.increments) {
+                    args.push_back(inc.child);
+                    args.push_back(std::to_string(inc.startIfMissing));
+                    args.push_back(std::to_string(inc.delta));
+                }
+                connection_.append(args);
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    // Sends every request of the run, then reads the replies in order: one round trip.
+    void pipeline(const std::vector<Request*>& run, bool mayLoadFunction) {
+        std::vector<int> expected;
+        std::vector<Mode> modes;
+        for (Request* r : run) {
+            modes.push_back(mode_);
+            expected.push_back(append(*r, mode_));
+        }
+        std::vector<Request*> missingFunction;
+        for (std::size_t n = 0; n < run.size(); ++n) {
+            Request& r = *run[n];
+            std::vector<Reply> replies;
+            for (int k = 0; k < expected[n]; ++k) {
+                Reply reply = connection_.read();
+                if (!reply) {
+                    for (std::size_t m = n; m < run.size(); ++m)
+                        run[m]->fail(connection_.lostError());
+                    return;
+                }
+                replies.push_back(std::move(reply));
+            }
+            if (modes[n] != Mode::Pipeline && r.kind == Request::Kind::Increment &&
+                !replies.empty() && functionMissing(replies[0].get())) {
+                missingFunction.push_back(&r);  // the server ran nothing: safe to send again
+                continue;
+            }
+            interpret(r, modes[n], replies);
+        }
+        if (missingFunction.empty()) return;
+        std::optional<std::string> problem = mayLoadFunction
+                                                 ? loadFunction()
+                                                 : std::optional<std::string>(
+                                                       "the increment function is still missing on "
+                                                       "statistics server " +
+                                                       connection_.where());
+        if (problem) {
+            for (Request* r : missingFunction) r->fail(*problem);
+            return;
+        }
+        pipeline(missingFunction, false);
+    }
+
+    static bool functionMissing(const redisReply* r) {
+        if (!isError(r)) return false;
+        std::string text = replyText(r);
+        return text.starts_with("NOSCRIPT") ||
+               text.find("Function not found") != std::string::npos ||
+               text.find("unknown command") != std::string::npos;
+    }
+
+    // The function is missing (a fresh server, or one restarted without persistence): load it,
+    // else fall back to the script cache, else to the pipeline path. Returns a problem only when
+    // the connection itself failed.
+    std::optional<std::string> loadFunction() {
+        if (mode_ == Mode::Fcall) {
+            Reply r = connection_.command({"FUNCTION", "LOAD", "REPLACE", kLibrary});
+            if (!r) return connection_.lostError();
+            if (!isError(r.get())) return std::nullopt;
+            if (replyText(r.get()).find("unknown command") == std::string::npos) {
+                log::warning(
+                    "remote_db: the increment function is not loaded on statistics server " +
+                    connection_.where() + " (run wyr-stats setup-redis): " + replyText(r.get()) +
+                    "; using HSETNX and HINCRBY instead");
+                mode_ = Mode::Pipeline;
+                return std::nullopt;
+            }
+            mode_ = Mode::Evalsha;  // a server before Redis 7
+        }
+        Reply r = connection_.command({"SCRIPT", "LOAD", kScript});
+        if (!r) return connection_.lostError();
+        if (isError(r.get()) || r->type != REDIS_REPLY_STRING) {
+            log::warning("remote_db: cannot load the increment script on statistics server " +
+                         connection_.where() + ": " + replyText(r.get()) +
+                         "; using HSETNX and HINCRBY instead");
+            mode_ = Mode::Pipeline;
+            return std::nullopt;
+        }
+        sha_ = replyText(r.get());
+        return std::nullopt;
+    }
+
+    void interpret(Request& r, Mode mode, const std::vector<Reply>& replies) {
+        for (const Reply& reply : replies)
+            if (isError(reply.get())) return r.fail(serverError(r, reply.get()));
+        DataSnapshot snap(keyOf(r.path), std::nullopt);
+        switch (r.kind) {
+            case Request::Kind::Check:
+            case Request::Kind::Update:
+            case Request::Kind::Tree:
+                return r.succeed();
+            case Request::Kind::Read:
+                if (!replies.empty()) addHash(snap, r.path, replies[0].get());
+                return r.succeed(std::move(snap));
+            case Request::Kind::Increment: {
+                if (replies.empty()) return r.succeed(std::move(snap));
+                const std::size_t n = r.increments.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    const redisReply* v = nullptr;
+                    if (mode == Mode::Pipeline) {
+                        v = replies[n + k].get();
+                    } else if (replies[0]->type == REDIS_REPLY_ARRAY && replies[0]->elements == n) {
+                        v = replies[0]->element[k];
+                    }
+                    if (!v || v->type != REDIS_REPLY_INTEGER) return r.fail(unexpected(r));
+                    snap.ensureChild(r.increments[k].child).setValue(v->integer);
+                }
+                return r.succeed(std::move(snap));
+            }
+        }
+    }
+
+    static void addHash(DataSnapshot& node, const std::string& path, const redisReply* r) {
+        if (!r || r->type != REDIS_REPLY_ARRAY) return;
+        for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
+            std::string child = replyText(r->element[i]);
+            if (auto v = parseInt64(replyText(r->element[i + 1]))) {
+                node.ensureChild(child).setValue(*v);
+            } else {
+                logNotInteger(path, child);
+            }
+        }
+    }
+
+    // This node and all below: SCAN for the keys, then HGETALL them in one pipeline.
+    void tree(Request& r) {
+        const std::string base = key(r.path);
+        const std::string match = globEscape(base) + (r.path.empty() ? "*" : "/*");
+        std::vector<std::string> keys{base};
+        std::string cursor = "0";
+        do {
+            Reply reply = connection_.command({"SCAN", cursor, "MATCH", match, "COUNT", "1000"});
+            if (!reply) return r.fail(connection_.lostError());
+            if (isError(reply.get())) return r.fail(serverError(r, reply.get()));
+            if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
+                return r.fail(unexpected(r));
+            cursor = replyText(reply->element[0]);
+            const redisReply* found = reply->element[1];
+            for (std::size_t i = 0; i < found->elements; ++i) {
+                std::string k = replyText(found->element[i]);
+                if (k != base) keys.push_back(std::move(k));
+            }
+        } while (cursor != "0");
+        for (const std::string& k : keys) connection_.append({"HGETALL", k});
+        DataSnapshot root(keyOf(r.path), std::nullopt);
+        for (const std::string& k : keys) {
+            Reply reply = connection_.read();
+            if (!reply) return r.fail(connection_.lostError());
+            if (reply->type != REDIS_REPLY_ARRAY) continue;  // not a hash: not one of our nodes
+            std::string path = k.substr(prefix_.size());
+            DataSnapshot* node = &root;
+            std::string rest = normalizePath(std::string_view(path).substr(r.path.size()));
+            std::size_t i = 0;
+            while (i < rest.size()) {
+                std::size_t j = rest.find('/', i);
+                if (j == std::string::npos) j = rest.size();
+                node = &node->ensureChild(rest.substr(i, j - i));
+                i = j + 1;
+            }
+            addHash(*node, path, reply.get());
+        }
+        r.succeed(std::move(root));
+    }
+
+    static std::string keyOf(const std::string& path) {
+        std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    Connection connection_;
+    std::string prefix_;
+    Mode mode_;
+    std::string sha_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeRedisBackend(const Config& config) {
+    return std::make_unique<RedisBackend>(config);
+}
+
+}  // namespace detail
+
+std::optional<std::string> setupRedis(const Settings& settings) {
+    auto parsed = detail::parseConfig(settings);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    const detail::Config& config = std::get<detail::Config>(parsed);
+    if (config.kind != detail::Config::Kind::Redis)
+        return std::string("setup-redis needs a redis:// statistics setting");
+    detail::Connection connection(config);
+    if (auto problem = connection.connect()) return problem;
+    detail::Reply r = connection.command({"FUNCTION", "LOAD", "REPLACE", detail::kLibrary});
+    if (!r) return connection.lostError();
+    if (!detail::isError(r.get())) return std::nullopt;
+    std::string text = detail::replyText(r.get());
+    if (text.find("unknown command") == std::string::npos)
+        return "statistics server " + config.where() + " refused FUNCTION LOAD: " + text;
+    // Before Redis 7 there are no functions; the script cache is lost on restart, and clients
+    // reload it on NOSCRIPT when their account may.
+    r = connection.command({"SCRIPT", "LOAD", detail::kScript});
+    if (!r) return connection.lostError();
+    if (detail::isError(r.get()))
+        return "statistics server " + config.where() +
+               " refused SCRIPT LOAD: " + detail::replyText(r.get());
+    return std::nullopt;
+}
+
+std::string redisPlayerAcl(const std::string& keyPrefix, const std::string& user,
+                           const std::string& password) {
+    // Read a node, create a missing counter, add to a counter, call the increment function,
+    // check the connection. No HSET, DEL, SCAN, EVAL or FUNCTION: a player cannot overwrite,
+    // delete, list or script.
+    return "ACL SETUSER " + user + " reset on >" + password + " ~" + detail::globEscape(keyPrefix) +
+           "* resetchannels -@all +ping +select +hgetall +hsetnx +hincrby +fcall";
+}
+
+}  // namespace wyr::remote_db
