@@ -1,0 +1,179 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/audio/sdl_backend.h"
+#include "platform/engine/log.h"
+
+namespace wyr::audio {
+namespace {
+
+class NullBackend final : public Backend {
+  public:
+    std::string_view name() const override { return "null"; }
+
+    bool start(VoiceId id, const ClipPtr& clip, float pitch, bool loop, float) override {
+        voices_[id] = Voice{clip->duration() / pitch, loop};
+        return true;
+    }
+    void stop(VoiceId id) override { voices_.erase(id); }
+    bool isPlaying(VoiceId id) const override { return voices_.contains(id); }
+    void setGain(VoiceId, float) override {}
+
+    void update(double dt) override {
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            Voice& v = it->second;
+            if (!v.loop) v.remaining -= dt;
+            it = !v.loop && v.remaining <= 0.0 ? voices_.erase(it) : std::next(it);
+        }
+    }
+
+  private:
+    struct Voice {
+        double remaining;
+        bool loop;
+    };
+    std::unordered_map<VoiceId, Voice> voices_;
+};
+
+}  // namespace
+
+float dbToGain(float db) {
+    if (!(db > kSilentDb)) return 0.f;
+    return std::pow(10.f, std::min(db, kMaxDb) / 20.f);
+}
+
+std::unique_ptr<Backend> makeNullBackend() {
+    return std::make_unique<NullBackend>();
+}
+
+std::unique_ptr<Mixer> Mixer::open() {
+    std::string line;
+    bool fellBack = false;
+    auto backend = openSdlBackend(line, fellBack);
+    if (fellBack) {
+        log::warning(line);
+    } else {
+        log::info(line);
+    }
+    if (!backend) backend = makeNullBackend();
+    return std::make_unique<Mixer>(std::move(backend));
+}
+
+std::unique_ptr<Mixer> Mixer::openNull() {
+    log::info("audio: running silent (null back end)");
+    return std::make_unique<Mixer>(makeNullBackend());
+}
+
+Mixer::Mixer(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
+    if (!backend_) backend_ = makeNullBackend();
+}
+
+Mixer::~Mixer() {
+    for (const auto& [id, voice] : voices_) backend_->stop(id);
+}
+
+ClipPtr Mixer::loadClip(const std::string& path) {
+    std::erase_if(loaded_, [](const auto& entry) { return entry.second.expired(); });
+    if (auto it = loaded_.find(path); it != loaded_.end()) return it->second.lock();
+    std::string why;
+    if (ClipPtr clip = decodeWav(path, &why)) {
+        loaded_[path] = clip;
+        return clip;
+    }
+    log::error("audio: cannot load clip '" + path + "': " + why);
+    return silentClip();
+}
+
+bool Mixer::setFloat(std::string_view param, float db) {
+    float* level = param == "SFX" ? &sfxDb_ : param == "Music" ? &musicDb_ : nullptr;
+    if (!level) {
+        log::error("audio: unknown mixer parameter '" + std::string(param) + "'");
+        return false;
+    }
+    if (!std::isfinite(db)) {
+        log::error("audio: mixer parameter '" + std::string(param) + "' set to a non-finite value");
+        return false;
+    }
+    *level = std::clamp(db, kSilentDb, kMaxDb);
+    const Group group = param == "SFX" ? Group::SFX : Group::Music;
+    for (const auto& [id, voice] : voices_) {
+        if (voice.group == group) backend_->setGain(id, gainOf(voice));
+    }
+    return true;
+}
+
+bool Mixer::getFloat(std::string_view param, float& db) const {
+    if (param == "SFX") {
+        db = sfxDb_;
+    } else if (param == "Music") {
+        db = musicDb_;
+    } else {
+        log::error("audio: unknown mixer parameter '" + std::string(param) + "'");
+        return false;
+    }
+    return true;
+}
+
+float Mixer::gainOf(const Voice& v) const {
+    return v.volume * dbToGain(v.group == Group::SFX ? sfxDb_ : musicDb_);
+}
+
+VoiceId Mixer::play(const ClipPtr& clip, Group group, float volume, float pitch, bool loop) {
+    if (!clip) {
+        log::error("audio: play called without a clip");
+        return kNoVoice;
+    }
+    forgetFinished();
+    makeRoom();
+    const VoiceId id = nextId_++;
+    Voice voice{clip, group, std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f, loop};
+    if (!backend_->start(id, clip, effectivePitch(pitch), loop, gainOf(voice))) return kNoVoice;
+    voices_.emplace(id, std::move(voice));
+    return id;
+}
+
+// Steals the oldest non-looping voice (music and ambience loop, and should outlive a burst of
+// effects), or the oldest of all when everything loops.
+void Mixer::makeRoom() {
+    if (static_cast<int>(voices_.size()) < kMaxVoices) return;
+    auto victim = std::find_if(voices_.begin(), voices_.end(),
+                               [](const auto& entry) { return !entry.second.loop; });
+    if (victim == voices_.end()) victim = voices_.begin();
+    backend_->stop(victim->first);
+    voices_.erase(victim);
+}
+
+void Mixer::stop(VoiceId id) {
+    if (voices_.erase(id)) backend_->stop(id);
+}
+
+bool Mixer::isPlaying(VoiceId id) const {
+    return voices_.contains(id) && backend_->isPlaying(id);
+}
+
+void Mixer::setVolume(VoiceId id, float volume) {
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    it->second.volume = std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f;
+    backend_->setGain(id, gainOf(it->second));
+}
+
+void Mixer::update(double dt) {
+    backend_->update(dt);
+    forgetFinished();
+}
+
+void Mixer::forgetFinished() {
+    std::erase_if(voices_, [this](const auto& entry) { return !backend_->isPlaying(entry.first); });
+}
+
+int Mixer::playingCount() const {
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(),
+                      [this](const auto& entry) { return backend_->isPlaying(entry.first); }));
+}
+
+}  // namespace wyr::audio
