@@ -9,6 +9,7 @@
 #include <hiredis/hiredis.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <mutex>
 
@@ -27,7 +28,11 @@ local function increment(keys, args)
   local out = {}
   for i = 1, #args, 3 do
     redis.call('HSETNX', keys[1], args[i], args[i + 1])
-    out[#out + 1] = redis.call('HINCRBY', keys[1], args[i], args[i + 2])
+  end
+  for i = 1, #args, 3 do
+    if args[i + 2] ~= '0' then
+      out[#out + 1] = redis.call('HINCRBY', keys[1], args[i], args[i + 2])
+    end
   end
   return out
 end
@@ -37,7 +42,11 @@ redis.register_function('wyr_increment', increment)
 constexpr const char* kScript = R"(local out = {}
 for i = 1, #ARGV, 3 do
   redis.call('HSETNX', KEYS[1], ARGV[i], ARGV[i + 1])
-  out[#out + 1] = redis.call('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
+end
+for i = 1, #ARGV, 3 do
+  if ARGV[i + 2] ~= '0' then
+    out[#out + 1] = redis.call('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
+  end
 end
 return out
 )";
@@ -71,6 +80,42 @@ std::string globEscape(std::string_view s) {
     }
     return out;
 }
+
+// Commands in wire form, built for a whole pipeline and handed to hiredis in one piece.
+class Resp {
+  public:
+    void command(std::initializer_list<std::string_view> args) {
+        header(args.size());
+        for (std::string_view a : args) arg(a);
+    }
+    void header(std::size_t count) {
+        buf_ += '*';
+        number(static_cast<std::int64_t>(count));
+        buf_ += "\r\n";
+    }
+    void arg(std::string_view a) {
+        buf_ += '$';
+        number(static_cast<std::int64_t>(a.size()));
+        buf_ += "\r\n";
+        buf_ += a;
+        buf_ += "\r\n";
+    }
+    void arg(std::int64_t v) {
+        char text[24];
+        auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        arg(std::string_view(text, static_cast<std::size_t>(end - text)));
+    }
+    const std::string& text() const { return buf_; }
+    void clear() { buf_.clear(); }
+
+  private:
+    void number(std::int64_t v) {
+        char text[24];
+        auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        buf_.append(text, end);
+    }
+    std::string buf_;
+};
 
 // One connection: connect, log in, select, send and receive. The password stays in here.
 class Connection {
@@ -119,6 +164,10 @@ class Connection {
             lens.push_back(a.size());
         }
         redisAppendCommandArgv(ctx_.get(), static_cast<int>(args.size()), argv.data(), lens.data());
+    }
+    void append(const Resp& commands) {
+        if (!commands.text().empty())
+            redisAppendFormattedCommand(ctx_.get(), commands.text().data(), commands.text().size());
     }
 
     // Null when the connection failed; it is then dropped and lostError() says why.
@@ -210,50 +259,70 @@ class RedisBackend final : public Backend {
                (r.path.empty() ? std::string("/") : r.path);
     }
 
-    // Appends the commands of one request; returns how many replies it expects.
-    int append(const Request& r, Mode mode) {
+    // Adds the commands of one request; returns how many replies it expects.
+    int append(Resp& out, const Request& r, Mode mode) {
         const std::string k = key(r.path);
         switch (r.kind) {
             case Request::Kind::Check:
-                connection_.append({"PING"});
+                out.command({"PING"});
                 return 1;
             case Request::Kind::Read:
-                connection_.append({"HGETALL", k});
+                out.command({"HGETALL", k});
                 return 1;
             case Request::Kind::Tree:
                 return 0;  // never pipelined
             case Request::Kind::Update: {
                 if (r.values.empty()) return 0;
-                std::vector<std::string> args{"HSET", k};
+                out.header(2 + 2 * r.values.size());
+                out.arg("HSET");
+                out.arg(k);
                 for (auto& [child, value] : r.values) {
-                    args.push_back(child);
-                    args.push_back(std::to_string(value));
+                    out.arg(child);
+                    out.arg(value);
                 }
-                connection_.append(args);
                 return 1;
             }
             case Request::Kind::Increment: {
                 if (r.increments.empty()) return 0;
                 if (mode == Mode::Pipeline) {
-                    for (const Increment& inc : r.increments)
-                        connection_.append(
-                            {"HSETNX", k, inc.child, std::to_string(inc.startIfMissing)});
-                    for (const Increment& inc : r.increments)
-                        connection_.append({"HINCRBY", k, inc.child, std::to_string(inc.delta)});
-                    return 2 * static_cast<int>(r.increments.size());
+                    // Each HSETNX and HINCRBY is atomic on its own, and HSETNX writes only a
+                    // missing child, so the sequence is exact under any interleaving. A child
+                    // with delta 0 needs only its default.
+                    int replies = 0;
+                    for (const Increment& inc : r.increments) {
+                        out.header(4);
+                        out.arg("HSETNX");
+                        out.arg(k);
+                        out.arg(inc.child);
+                        out.arg(inc.startIfMissing);
+                        ++replies;
+                    }
+                    for (const Increment& inc : r.increments) {
+                        if (inc.delta == 0) continue;
+                        out.header(4);
+                        out.arg("HINCRBY");
+                        out.arg(k);
+                        out.arg(inc.child);
+                        out.arg(inc.delta);
+                        ++replies;
+                    }
+                    return replies;
                 }
-                std::vector<std::string> args;
+                out.header(4 + 3 * r.increments.size());
                 if (mode == Mode::Fcall) {
-                    args = {"FCALL", kFunctionName, "1", k};
+                    out.arg("FCALL");
+                    out.arg(kFunctionName);
                 } else {
-                    args = {"EVALSHA", sha_, "1", k};
+                    out.arg("EVALSHA");
+                    out.arg(sha_);
                 }
+                out.arg("1");
+                out.arg(k);
                 for (const Increment& inc : r.increments) {
-                    args.push_back(inc.child);
-                    args.push_back(std::to_string(inc.startIfMissing));
-                    args.push_back(std::to_string(inc.delta));
+                    out.arg(inc.child);
+                    out.arg(inc.startIfMissing);
+                    out.arg(inc.delta);
                 }
-                connection_.append(args);
                 return 1;
             }
         }
@@ -264,10 +333,12 @@ class RedisBackend final : public Backend {
     void pipeline(const std::vector<Request*>& run, bool mayLoadFunction) {
         std::vector<int> expected;
         std::vector<Mode> modes;
+        resp_.clear();
         for (Request* r : run) {
             modes.push_back(mode_);
-            expected.push_back(append(*r, mode_));
+            expected.push_back(append(resp_, *r, mode_));
         }
+        connection_.append(resp_);
         std::vector<Request*> missingFunction;
         for (std::size_t n = 0; n < run.size(); ++n) {
             Request& r = *run[n];
@@ -356,13 +427,18 @@ class RedisBackend final : public Backend {
             case Request::Kind::Increment: {
                 if (replies.empty()) return r.succeed(std::move(snap));
                 const std::size_t n = r.increments.size();
+                std::size_t next = n;  // pipeline: HINCRBY replies follow the HSETNX ones
+                std::size_t counted = 0;
                 for (std::size_t k = 0; k < n; ++k) {
+                    if (r.increments[k].delta == 0) continue;
                     const redisReply* v = nullptr;
                     if (mode == Mode::Pipeline) {
-                        v = replies[n + k].get();
-                    } else if (replies[0]->type == REDIS_REPLY_ARRAY && replies[0]->elements == n) {
-                        v = replies[0]->element[k];
+                        v = next < replies.size() ? replies[next++].get() : nullptr;
+                    } else if (replies[0]->type == REDIS_REPLY_ARRAY &&
+                               counted < replies[0]->elements) {
+                        v = replies[0]->element[counted];
                     }
+                    ++counted;
                     if (!v || v->type != REDIS_REPLY_INTEGER) return r.fail(unexpected(r));
                     snap.ensureChild(r.increments[k].child).setValue(v->integer);
                 }
@@ -429,6 +505,7 @@ class RedisBackend final : public Backend {
     }
 
     Connection connection_;
+    Resp resp_;
     std::string prefix_;
     Mode mode_;
     std::string sha_;

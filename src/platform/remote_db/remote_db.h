@@ -232,7 +232,7 @@ class DatabaseReference {
     // Sets the named children; other children are left alone.
     Task<void> updateChildrenAsync(const std::map<std::string, std::int64_t>& values) const;
     // Atomic increments of named children; other children are left alone. The result holds
-    // the incremented children with their values after this request.
+    // the children with a delta other than 0, with their values right after this request.
     Task<DataSnapshot> incrementChildrenAsync(const std::vector<Increment>& increments) const;
 
   private:

@@ -222,15 +222,17 @@ class SqliteBackend final : public Backend {
                     .integer(3, inc.startIfMissing)
                     .integer(4, inc.delta);
                 int rc = q.step();
-                if (rc == SQLITE_ROW) {
-                    result.ensureChild(inc.child).setValue(sqlite3_column_int64(q.get(), 0));
+                const bool stored = rc == SQLITE_ROW;
+                if (stored) {
+                    if (inc.delta != 0)
+                        result.ensureChild(inc.child).setValue(sqlite3_column_int64(q.get(), 0));
                     rc = q.step();
                 }
                 if (rc != SQLITE_DONE) {
                     failure = problem("increment " + r.path);
                     break;
                 }
-                if (!result.hasChild(inc.child)) {
+                if (!stored) {
                     failure = "statistics file " + path_ + ": " + r.path + "/" + inc.child +
                               " holds a value that is not an integer";
                     break;
