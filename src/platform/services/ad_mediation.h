@@ -160,7 +160,6 @@ private:
     std::string shownTag_;
     Format shownFormat_ = Format::Interstitial;
     double shownTime_ = 0;
-    bool pendingShow_ = false;
     bool rewardGiven_ = false;
     ObjectHandle overlay_, closeButton_, countdownText_;
     std::vector<std::function<void()>> pending_;

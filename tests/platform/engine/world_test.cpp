@@ -149,13 +149,8 @@ TEST_F(WorldTest, InactiveObjectWakesOnFirstActivation) {
 }
 
 TEST_F(WorldTest, SelfDestroyingWakeNeverStartsOrUpdates) {
-    GameObject& o = world.createObject("dup");
-    auto& r = o.addComponent<Recorder>();
-    (void)r;
-    trace().clear();
-    World::ConstructionScope* none = nullptr;
-    (void)none;
-    GameObject& d = world.createObject("dup2");
+    GameObject& d = world.createObject("dup");
+    ObjectHandle h = d.handle();
     {
         World::ConstructionScope scope(world);
         auto& x = d.addComponent<Recorder>();
@@ -163,8 +158,8 @@ TEST_F(WorldTest, SelfDestroyingWakeNeverStartsOrUpdates) {
         x.destroySelfOnWake = true;
     }
     frames(3);
-    for (auto& t : trace()) EXPECT_TRUE(t.rfind("x.", 0) != 0 || t == "x.wake" || t == "x.destroy") << t;
-    EXPECT_FALSE(d.handle());
+    EXPECT_EQ(trace(), (std::vector<std::string>{"x.wake", "x.destroy"}));
+    EXPECT_FALSE(h);
 }
 
 TEST_F(WorldTest, SceneLoadServedAtEndOfFrameAndPersistentObjectsSurvive) {
