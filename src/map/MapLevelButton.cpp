@@ -1,0 +1,141 @@
+#include "map/MapLevelButton.h"
+
+#include <string>
+
+#include "core/Prefs.h"
+#include "online/Analytics.h"
+#include "online/ExampleGUI.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_tweens.h"
+#include "questions/QuestionManager.h"
+
+WYR_METHODS(MapLevelButton, WYR_M(CompletedLevelMode), WYR_M(CurrentLevelMode),
+            WYR_M(UncompletedLevelMode), WYR_M(GoToLevel), WYR_M(openMiniGameButton),
+            WYR_M(currentModeWait), WYR_M(unlockPhase))
+
+namespace {
+
+// One third in single precision: what a level's fill rises by per answered question.
+constexpr float kFillPerQuestion = 0.33333334f;
+
+void setFill(const wyr::ObjectHandle& fillImage, float amount) {
+    auto* image = fillImage->getComponent<wyr::Image>();
+    if (!image) throw wyr::MissingReference("Image on fillImage");
+    wyr::tweenFill(*image, amount, 0.f);
+}
+
+}  // namespace
+
+void MapLevelButton::setInteractable(bool on) {
+    auto* button = gameObject().getComponent<wyr::Button>();
+    if (!button) throw wyr::MissingReference("Button on " + gameObject().name());
+    button->interactable = on;
+}
+
+void MapLevelButton::start() {
+    if (!isMiniGame) return;
+    const std::string key = "mg" + std::to_string(miniGameIndex);
+    if (!Prefs::HasKey(key)) {
+        miniGameCompleted = false;
+        Prefs::SetInt(key, 0);
+        UncompletedLevelMode();
+        return;
+    }
+    const int value = Prefs::GetInt(key);
+    if (value == 0) {
+        miniGameCompleted = false;
+        UncompletedLevelMode();
+    } else if (value == 1) {
+        miniGameCompleted = true;
+        CompletedLevelMode();
+    }
+    // Any other value: the button keeps the look the scene gave it.
+}
+
+void MapLevelButton::update() {
+    // Completed buttons show currentMode too, so they become tappable again the frame after.
+    if (wyr::GameObject* current = currentMode.get(); current && current->activeSelf())
+        setInteractable(true);
+}
+
+void MapLevelButton::CompletedLevelMode() {
+    completedMode->setActive(true);
+    currentMode->setActive(true);
+    currentMode->child(0)->setActive(false);
+    setFill(fillImage, 1.f);
+    setInteractable(false);
+}
+
+void MapLevelButton::CurrentLevelMode() {
+    startSequence("currentModeWait");
+}
+
+void MapLevelButton::UncompletedLevelMode() {
+    stopSequence("unlockPhase");
+    setInteractable(false);
+    lockedMode->setActive(true);
+    lockImage->setActive(!isMiniGame);
+    lockImageStar->setActive(isMiniGame);
+}
+
+wyr::Sequence MapLevelButton::currentModeWait() {
+    // Lets every mini-game button's start read its saved key before miniGameCompleted is used.
+    wyr::WaitSeconds settle{1};
+    co_await settle;
+
+    MapLevelButton* miniGame = connectedMiniGame.get();
+    if (!miniGame || miniGame->miniGameCompleted) {
+        currentMode->setActive(true);
+        const int q = Prefs::GetInt("question");
+        const int r = q % 3;
+        const int answered = r != 0 ? r - 1 : QuestionManager::Instance()->questionPerLevel - 1;
+        const float fill = static_cast<float>(answered) * kFillPerQuestion;
+        if (fill == 0.f) {
+            // Just became playable: play the unlock animation over the lock.
+            lockedMode->setActive(true);
+            startSequence("unlockPhase");
+        }
+        if (!isMiniGame) setFill(fillImage, fill);
+        setInteractable(true);
+    } else {
+        // The level waits for its mini-game, which takes the current look instead.
+        UncompletedLevelMode();
+        miniGame->CurrentLevelMode();
+        miniGame->setInteractable(true);
+        wyr::log::info("Burda");
+    }
+}
+
+wyr::Sequence MapLevelButton::unlockPhase() {
+    wyr::WaitSeconds beforeEffect{0.5};
+    co_await beforeEffect;
+    openEffect->setActive(true);
+    wyr::WaitSeconds beforeUnlock{0.25};
+    co_await beforeUnlock;
+    lockedMode->setActive(false);
+    wyr::WaitSeconds effectTail{0.5};
+    co_await effectTail;
+    openEffect->setActive(false);
+}
+
+void MapLevelButton::GoToLevel() {
+    if (!isMiniGame) {
+        world().loadScene(1);
+        return;
+    }
+    Prefs::SetInt("miniGameIndex", miniGameIndex);
+    if (auto* analytics = gameAnalytics())
+        analytics->progressionEvent(wyr::services::ProgressionStatus::Start, "Minigame");
+    Prefs::SetInt("miniGameEnum", miniGameEnumNo);
+    if (auto* hub = ExampleGUI::find()) hub->newStartMiniGame();
+    // Exactly one flag is expected; the first one set wins.
+    if (miniGameOne) {
+        world().loadScene(4);
+    } else if (miniGameTwo) {
+        world().loadScene(5);
+    } else if (miniGameThree) {
+        world().loadScene(6);
+    }
+}
+
+void MapLevelButton::openMiniGameButton() {}

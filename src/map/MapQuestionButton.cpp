@@ -1,0 +1,3 @@
+#include "map/MapQuestionButton.h"
+
+WYR_NO_METHODS(MapQuestionButton)

@@ -1,0 +1,10 @@
+#include "map/MapQuestionPopUp.h"
+
+WYR_METHODS(MapQuestionPopUp, WYR_M(ExitButton), WYR_M(PlayButton))
+
+void MapQuestionPopUp::ExitButton() {
+    gameObject().setActive(false);
+}
+
+// The pop-up offers nothing to play yet.
+void MapQuestionPopUp::PlayButton() {}
