@@ -1,5 +1,10 @@
 #pragma once
 // UI effect components: bob, open/close, swing or spin, pulse, shake, steady spin, colour change.
+//
+// Scene wiring: each effect animates the object it sits on, except UIEffects, which animates
+// `objToEffect` (required). changeColor needs a wyr::Image on its own object. Repeating effects run
+// as repeating delayed calls by method name ("MoveUpDownEffect", "RotateEffect",
+// "ScaleUpDownEffect", "ScaleUpDownStaticEffect", "ShakeEffect").
 #include <vector>
 
 #include "platform/engine/world.h"
@@ -12,30 +17,30 @@ class UIEffect : public wyr::Component {};
 
 class MoveUpDownUIEffect : public UIEffect {
     WYR_CLASS(MoveUpDownUIEffect)
-public:
+  public:
     bool moveToDown = false;
     void MoveUpDownEffect();
 
-protected:
+  protected:
     void start() override;
 };
 
 class OpenCloseUIEffect : public UIEffect {
     WYR_CLASS(OpenCloseUIEffect)
-public:
+  public:
     float objectDefaultScale = 1;
     float effectTime = 0.3f;
     wyr::Ease easeType = wyr::kDefaultEase;
     void OpenEffect();
     void CloseEffect();
 
-protected:
+  protected:
     void onEnable() override;
 };
 
 class RotateUIEffect : public UIEffect {
     WYR_CLASS(RotateUIEffect)
-public:
+  public:
     bool playEffectAtStart = true;
     bool rotateEndlessly = false;
     float rotateValue = 25;
@@ -45,14 +50,14 @@ public:
     bool rotateToLeft = false;
     void RotateEffect();
 
-protected:
+  protected:
     void start() override;
     void update() override;
 };
 
 class ScaleUpDownUIEffect : public UIEffect {
     WYR_CLASS(ScaleUpDownUIEffect)
-public:
+  public:
     bool playEffectAtStart = true;
     bool staticScaler = false;
     wyr::Ease easeType = wyr::kDefaultEase;
@@ -67,13 +72,13 @@ public:
     void ScaleUpDownEffect();
     void ScaleUpDownStaticEffect();
 
-protected:
+  protected:
     void start() override;
 };
 
 class ShakeUIEffect : public UIEffect {
     WYR_CLASS(ShakeUIEffect)
-public:
+  public:
     bool playEffectAtStart = true;
     bool shakePos = true, shakeRot = false, shakeScale = false;
     float shakeEffectTime = 0.3f;
@@ -82,13 +87,13 @@ public:
     void PlayShakeEffect();
     void ShakeEffect();
 
-protected:
+  protected:
     void start() override;
 };
 
 class UIEffects : public wyr::Component {
     WYR_CLASS(UIEffects)
-public:
+  public:
     wyr::ObjectHandle objToEffect;
     bool startAtStart = false;
     bool scaleUpDown = false, rotate = false, shake = false;
@@ -96,7 +101,7 @@ public:
     float rotateValue = 25, rotateEffectTime = 0.3f, rotateStartWaitTime = 0;
     float strength = 90;
     float shakeStartWaitTime = 0;
-    float shakeRepeatTime = 0;
+    float shakeRepeatTime = 0;  // configured; 0 shakes once
     float scaleRepeatTime = 0, rotateRepeatTime = 0;
     bool rotateToLeft = false;
     void StartEffect();
@@ -105,22 +110,25 @@ public:
     void RotateEffect();
     void ShakeEffect();
 
-protected:
+  protected:
     void start() override;
+
+  private:
+    void startChosenEffects();
 };
 
 class rotateUIScript : public wyr::Component {
     WYR_CLASS(rotateUIScript)
-public:
+  public:
     float speed = 1;
 
-protected:
+  protected:
     void update() override;
 };
 
 class changeColor : public wyr::Component {
     WYR_CLASS(changeColor)
-public:
+  public:
     std::vector<wyr::Color> colors;
     void changeSpriteColor(int indexColor);
 };
