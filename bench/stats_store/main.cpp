@@ -2,7 +2,7 @@
 // measured in the same run: SQLite with 8 processes on one file, Redis with 64 connections
 // unpipelined and pipelined. Every run reads its counters back: a lost answer fails the bench.
 //
-//   build/release/bench_stats_store [--scale F]
+//   build/release/bench/bench_stats_store [--scale F] [--only sqlite|redis]
 //
 // Starts its own redis-server on a free loopback port (the Redis rows are skipped without it).
 #include <arpa/inet.h>
@@ -60,8 +60,11 @@ int onBusy(void* start, int count) {
     auto* since = static_cast<Clock::time_point*>(start);
     if (count == 0) *since = Clock::now();
     if (Clock::now() - *since >= 5s) return 0;
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(count < 10 ? 20 : (count < 100 ? 100 : 1000)));
+    if (count < 200) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(count < 1000 ? 50 : 1000));
+    }
     return 1;
 }
 
@@ -344,17 +347,23 @@ void benchRedis(int port, int threads, int depth, int perThread) {
 
 int main(int argc, char** argv) {
     double scale = 1;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string only;  // "sqlite" or "redis"
+    int processes = 8;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--scale") scale = std::atof(argv[i + 1]);
+        if (std::string(argv[i]) == "--only") only = argv[i + 1];
+        if (std::string(argv[i]) == "--processes") processes = std::atoi(argv[i + 1]);
+    }
     auto n = [&](int count) { return std::max(1, static_cast<int>(count * scale)); };
 
     auto dir = std::filesystem::temp_directory_path() / ("wyr_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    benchSqlite(dir.string(), 8, n(2000));
+    if (only != "redis") benchSqlite(dir.string(), processes, n(6000));
     std::filesystem::remove_all(dir);
 
-    std::string binary = findRedisServer();
-    if (binary.empty()) {
+    std::string binary = only == "sqlite" ? std::string() : findRedisServer();
+    if (only == "sqlite") {
+    } else if (binary.empty()) {
         std::printf("redis-server not found: Redis rows skipped\n");
     } else {
         int port = freePort();

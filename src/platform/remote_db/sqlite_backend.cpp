@@ -92,14 +92,21 @@ class SqliteBackend final : public Backend {
         return "statistics file " + path_ + ": " + what + ": " + sqlite3_errmsg(db_.get());
     }
 
+    static void backOff(int count) {
+        if (count < 200) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(count < 1000 ? 50 : 1000));
+        }
+    }
+
     // sqlite3_busy_timeout sleeps in steps of up to 100 ms, which wastes most of the time
     // while several processes take turns; short sleeps hand the lock over promptly.
     static int onBusy(void* self, int count) {
         auto* b = static_cast<SqliteBackend*>(self);
         if (count == 0) b->busySince_ = Clock::now();
         if (Clock::now() - b->busySince_ >= b->busyTimeout_) return 0;
-        int us = count < 10 ? 20 : (count < 100 ? 100 : 1000);
-        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        backOff(count);
         return 1;
     }
 
