@@ -1,0 +1,13 @@
+#pragma once
+// Where the game's read-only assets (art, audio, data) are: env WYR_ASSET_DIR, else the source
+// tree's assets folder baked in at build time.
+#include <string>
+
+namespace wyr {
+
+std::string assetDirectory();
+inline std::string assetPath(const std::string& relative) {
+    return assetDirectory() + "/" + relative;
+}
+
+}  // namespace wyr

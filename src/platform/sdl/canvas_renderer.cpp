@@ -1,0 +1,352 @@
+#include "platform/sdl/canvas_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/ui/pointer.h"
+
+namespace wyr::sdl {
+
+namespace {
+
+SDL_Color toSdl(Color c, float alpha) {
+    auto ch = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+    };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
+}
+
+bool clipPiece(const Rect& clip, float& x0, float& y0, float& x1, float& y1) {
+    x0 = std::max(x0, clip.x0);
+    y0 = std::max(y0, clip.y0);
+    x1 = std::min(x1, clip.x1);
+    y1 = std::min(y1, clip.y1);
+    return x1 > x0 && y1 > y0;
+}
+
+}  // namespace
+
+CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, const std::string& assetDir,
+                               const std::string& fontDir)
+    : r_(renderer),
+      atlas_(renderer),
+      sprites_(renderer, atlas_, assetDir + "/art"),
+      text_(atlas_, fontDir) {
+    atlas_.beforeUpload = [this] { flush(); };
+    verts_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+void CanvasRenderer::use(SDL_Texture* t) {
+    if (t != current_) {
+        flush();
+        current_ = t;
+    }
+}
+
+void CanvasRenderer::flush() {
+    if (!indices_.empty()) {
+        SDL_RenderGeometry(r_, current_, verts_.data(), static_cast<int>(verts_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+        ++counting_.batches;
+    }
+    verts_.clear();
+    indices_.clear();
+}
+
+void CanvasRenderer::quad(const Affine2& m, const Piece& p, SDL_Color c) {
+    int base = static_cast<int>(verts_.size());
+    auto vert = [&](float x, float y, float u, float v) {
+        Vec2 q = m.apply({x, y});
+        verts_.push_back({{q.x, q.y}, c, {u, v}});
+    };
+    vert(p.r.x0, p.r.y1, p.u0, p.v0);
+    vert(p.r.x1, p.r.y1, p.u1, p.v0);
+    vert(p.r.x1, p.r.y0, p.u1, p.v1);
+    vert(p.r.x0, p.r.y0, p.u0, p.v1);
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    ++counting_.quads;
+}
+
+void CanvasRenderer::draw(World& world, int width, int height) {
+    ++frame_;
+    counting_ = {};
+    lb_ = Letterbox::fit(width, height);
+    canvasToPixels_ = lb_.matrix();
+    current_ = nullptr;
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    int vx0 = static_cast<int>(std::floor(lb_.offsetX)),
+        vy0 = static_cast<int>(std::floor(lb_.offsetY));
+    int vx1 = static_cast<int>(std::ceil(lb_.offsetX + kCanvasWidth * lb_.scale));
+    int vy1 = static_cast<int>(std::ceil(lb_.offsetY + kCanvasHeight * lb_.scale));
+    SDL_Rect view{vx0, vy0, vx1 - vx0, vy1 - vy0};
+    SDL_RenderSetClipRect(r_, &view);
+    for (Canvas* canvas : canvasesInDrawOrder(world))
+        forEachDrawnObject(*canvas, [this](GameObject& o, float alpha) { drawObject(o, alpha); });
+    drawVignette(world);
+    flush();
+    SDL_RenderSetClipRect(r_, nullptr);
+    if (frame_ % 120 == 0) text_.prune(frame_);
+    counting_.textures = static_cast<int>(atlas_.pageCount());
+    stats_ = counting_;
+}
+
+void CanvasRenderer::drawObject(GameObject& o, float alpha) {
+    const Image* img = o.getComponent<Image>();
+    const Text* text = o.getComponent<Text>();
+    const Line* line = o.getComponent<Line>();
+    if (!(img && img->enabled()) && !(text && text->enabled()) && !(line && line->enabled()))
+        return;
+    Affine2 m = canvasToPixels_ * canvasMatrix(o);
+    if (img && img->enabled()) drawImage(o, *img, m, alpha);
+    if (text && text->enabled()) drawText(o, *text, m, alpha);
+    if (line && line->enabled()) drawLine(*line, m, alpha);
+}
+
+void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha) {
+    SDL_Color c = toSdl(img.color, alpha);
+    if (c.a == 0) return;
+    Rect r = localRect(o);
+    float sx = m.scaleX(), sy = m.scaleY();
+    float pxW = (r.x1 - r.x0) * sx, pxH = (r.y1 - r.y0) * sy;
+    if (!(pxW >= 0.25f) || !(pxH >= 0.25f)) return;
+    pieces_.clear();
+    AtlasRegion region;
+    if (img.sprite.empty()) {
+        float rl = std::min({img.cornerRadius, (r.x1 - r.x0) / 2, (r.y1 - r.y0) / 2});
+        int rpx = static_cast<int>(std::lround(rl * std::min(sx, sy)));
+        if (rl > 0 && rpx >= 1 && (region = cornerMask(rpx))) {
+            float um = (region.u0 + region.u1) / 2, vm = (region.v0 + region.v1) / 2;
+            std::array<float, 4> xs{r.x0, r.x0 + rl, r.x1 - rl, r.x1},
+                us{region.u0, um, um, region.u1};
+            std::array<float, 4> ys{r.y1, r.y1 - rl, r.y0 + rl, r.y0},
+                vs{region.v0, vm, vm, region.v1};
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    if (xs[col + 1] > xs[col] && ys[row] > ys[row + 1])
+                        pieces_.push_back({{xs[col], ys[row + 1], xs[col + 1], ys[row]},
+                                           us[col],
+                                           vs[row],
+                                           us[col + 1],
+                                           vs[row + 1]});
+        } else {
+            region = atlas_.white(current_);
+            if (!region) return;
+            pieces_.push_back({r, region.u0, region.v0, region.u1, region.v1});
+        }
+    } else {
+        if (img.preserveAspect) {
+            float nw = 0, nh = 0;
+            if (sprites_.naturalSize(img.sprite, nw, nh) && nw > 0 && nh > 0) {
+                float w = r.x1 - r.x0, h = r.y1 - r.y0, k = std::min(w / nw, h / nh);
+                float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+                r = {cx - nw * k / 2, cy - nh * k / 2, cx + nw * k / 2, cy + nh * k / 2};
+                pxW = nw * k * sx;
+                pxH = nh * k * sy;
+            }
+        }
+        region = sprites_.get(img.sprite, pxW, pxH);
+        if (!region) {
+            drawPlaceholder(r, m, alpha);
+            return;
+        }
+        pieces_.push_back({r, region.u0, region.v0, region.u1, region.v1});
+    }
+    use(region.texture);
+
+    float amount = std::clamp(img.fillAmount, 0.f, 1.f);
+    if (img.fillMethod == FillMethod::None || amount >= 1) {
+        for (const Piece& p : pieces_) quad(m, p, c);
+        return;
+    }
+    if (amount <= 0) return;
+    if (img.fillMethod == FillMethod::Radial360) {
+        if (pieces_.size() == 1) {
+            radial(pieces_[0], m, img, c);
+        } else {
+            for (const Piece& p : pieces_) quad(m, p, c);  // rounded rectangles fill whole
+        }
+        return;
+    }
+    // Horizontal and vertical fills clip in local space; the texture coordinates follow.
+    Rect clip = r;
+    if (img.fillMethod == FillMethod::Horizontal) {
+        float w = (r.x1 - r.x0) * amount;
+        if (img.fillOrigin == 1)
+            clip.x0 = r.x1 - w;
+        else
+            clip.x1 = r.x0 + w;
+    } else {
+        float h = (r.y1 - r.y0) * amount;
+        if (img.fillOrigin == 1)
+            clip.y0 = r.y1 - h;
+        else
+            clip.y1 = r.y0 + h;
+    }
+    for (const Piece& p : pieces_) {
+        float x0 = p.r.x0, y0 = p.r.y0, x1 = p.r.x1, y1 = p.r.y1;
+        if (!clipPiece(clip, x0, y0, x1, y1)) continue;
+        auto u = [&](float x) { return p.u0 + (x - p.r.x0) / (p.r.x1 - p.r.x0) * (p.u1 - p.u0); };
+        auto v = [&](float y) { return p.v0 + (p.r.y1 - y) / (p.r.y1 - p.r.y0) * (p.v1 - p.v0); };
+        quad(m, {{x0, y0, x1, y1}, u(x0), v(y1), u(x1), v(y0)}, c);
+    }
+}
+
+void CanvasRenderer::radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c) {
+    static constexpr Vec2 kStart[4] = {
+        {0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // bottom, right, top, left
+    Vec2 d0 = kStart[std::clamp(img.fillOrigin, 0, 3)];
+    float total = std::clamp(img.fillAmount, 0.f, 1.f) * 2 * kPi;
+    float sign = img.fillClockwise ? -1.f : 1.f;  // clockwise turns the y-up direction negative
+    auto dirAt = [&](float a) {
+        float cs = std::cos(sign * a), sn = std::sin(sign * a);
+        Vec2 d{d0.x * cs - d0.y * sn, d0.x * sn + d0.y * cs};
+        float k = std::max(std::abs(d.x), std::abs(d.y));
+        return Vec2{d.x / k, d.y / k};
+    };
+    std::array<float, 6> angles{};
+    int n = 0;
+    angles[n++] = 0;
+    float a0 = std::atan2(d0.y, d0.x);
+    std::array<float, 4> corners{};
+    int nc = 0;
+    for (Vec2 k : {Vec2{1, 1}, Vec2{1, -1}, Vec2{-1, -1}, Vec2{-1, 1}}) {
+        float a = sign < 0 ? a0 - std::atan2(k.y, k.x) : std::atan2(k.y, k.x) - a0;
+        a = std::fmod(a + 4 * kPi, 2 * kPi);
+        if (a > 1e-4f && a < total) corners[nc++] = a;
+    }
+    std::sort(corners.begin(), corners.begin() + nc);
+    for (int i = 0; i < nc; ++i) angles[n++] = corners[i];
+    angles[n++] = total;
+
+    float cx = (p.r.x0 + p.r.x1) / 2, cy = (p.r.y0 + p.r.y1) / 2;
+    float hw = (p.r.x1 - p.r.x0) / 2, hh = (p.r.y1 - p.r.y0) / 2;
+    float cu = (p.u0 + p.u1) / 2, cv = (p.v0 + p.v1) / 2, hu = (p.u1 - p.u0) / 2,
+          hv = (p.v1 - p.v0) / 2;
+    int base = static_cast<int>(verts_.size());
+    auto vert = [&](Vec2 s) {
+        Vec2 q = m.apply({cx + s.x * hw, cy + s.y * hh});
+        verts_.push_back({{q.x, q.y}, c, {cu + s.x * hu, cv - s.y * hv}});
+    };
+    vert({0, 0});
+    for (int i = 0; i < n; ++i) vert(dirAt(angles[i]));
+    for (int i = 1; i < n; ++i)
+        for (int k : {0, i, i + 1}) indices_.push_back(base + k);
+    ++counting_.quads;
+}
+
+void CanvasRenderer::drawPlaceholder(const Rect& r, const Affine2& m, float alpha) {
+    AtlasRegion white = atlas_.white(current_);
+    if (!white) return;
+    use(white.texture);
+    float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    int cols = 4,
+        rows = std::clamp(static_cast<int>(std::lround(4 * h / std::max(w, 1e-3f))), 1, 16);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            Color cc = (row + col) % 2 ? Color::hex(0x808080) : Color::hex(0xFF00FF);
+            Rect cell{r.x0 + w * col / cols, r.y0 + h * row / rows, r.x0 + w * (col + 1) / cols,
+                      r.y0 + h * (row + 1) / rows};
+            quad(m, {cell, white.u0, white.v0, white.u1, white.v1}, toSdl(cc, alpha));
+        }
+}
+
+void CanvasRenderer::drawText(GameObject& o, const Text& t, const Affine2& m, float alpha) {
+    if (t.text.empty() || !text_.usable()) return;
+    float pxPerUnit = m.scaleY();
+    if (!(t.fontSize * pxPerUnit >= 1)) return;
+    const std::vector<GlyphQuad>& quads = text_.layout(t, o, pxPerUnit, frame_);
+    SDL_Color base = toSdl(t.color, alpha), outline = toSdl(t.outlineColor, alpha);
+    for (const GlyphQuad& q : quads) {
+        SDL_Color c = base;
+        if (q.paint == GlyphQuad::Outline) c = outline;
+        if (q.paint == GlyphQuad::Own)
+            c = toSdl({q.color.r, q.color.g, q.color.b, q.color.a * t.color.a}, alpha);
+        if (c.a == 0) continue;
+        use(q.region.texture);
+        quad(m, {q.rect, q.region.u0, q.region.v0, q.region.u1, q.region.v1}, c);
+    }
+}
+
+void CanvasRenderer::drawLine(const Line& line, const Affine2& m, float alpha) {
+    SDL_Color c = toSdl(line.color, alpha);
+    if (c.a == 0 || line.points.size() < 2 || !(line.width > 0)) return;
+    AtlasRegion white = atlas_.white(current_);
+    if (!white) return;
+    use(white.texture);
+    float hw = line.width / 2;
+    float u = (white.u0 + white.u1) / 2, v = (white.v0 + white.v1) / 2;
+    for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+        Vec2 a = line.points[i], b = line.points[i + 1];
+        Vec2 d = b - a;
+        float len = length(d);
+        if (len <= 0) continue;
+        d = d * (1 / len);
+        Vec2 n{-d.y * hw, d.x * hw};
+        Vec2 e = d * hw;  // square caps close the joints
+        Vec2 pts[4] = {a - e + n, b + e + n, b + e - n, a - e - n};
+        int base = static_cast<int>(verts_.size());
+        for (Vec2 p : pts) {
+            Vec2 q = m.apply(p);
+            verts_.push_back({{q.x, q.y}, c, {u, v}});
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        ++counting_.quads;
+    }
+}
+
+AtlasRegion CanvasRenderer::cornerMask(int radiusPx) {
+    int rad = std::min(radiusPx, 200);
+    auto it = corners_.find(rad);
+    if (it != corners_.end() && atlas_.valid(it->second)) return it->second;
+    int size = 2 * rad;
+    scratch_.resize(static_cast<size_t>(size * size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = x + 0.5f - rad, dy = y + 0.5f - rad;
+            float cover = std::clamp(rad - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.f, 1.f);
+            scratch_[static_cast<size_t>(y * size + x)] =
+                (static_cast<uint32_t>(std::lround(cover * 255)) << 24) | 0xFFFFFFu;
+        }
+    AtlasRegion region = atlas_.add(scratch_.data(), size, size, size);
+    corners_[rad] = region;
+    return region;
+}
+
+void CanvasRenderer::drawVignette(World& world) {
+    ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
+    if (!fx || !fx->enabled()) return;
+    float intensity = std::clamp(fx->vignette.intensity, 0.f, 1.f);
+    if (intensity <= 0.001f) return;
+    int bucket = static_cast<int>(std::lround(intensity * 200));
+    constexpr int kW = 128, kH = 256;
+    if (!vignette_ || bucket != vignetteBucket_) {
+        // Darkness grows with the squared distance from the centre, in screen-shaped units, so
+        // the edges darken first and the corners most.
+        float k = bucket / 200.f * 1.1f;
+        scratch_.resize(kW * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                float dx = std::abs((x + 0.5f) / kW - 0.5f) * 2 * k,
+                      dy = std::abs((y + 0.5f) / kH - 0.5f) * 2 * k;
+                float a = std::clamp(dx * dx + dy * dy, 0.f, 1.f);
+                scratch_[static_cast<size_t>(y * kW + x)] =
+                    (static_cast<uint32_t>(std::lround(a * 255)) << 24) | 0xFFFFFFu;
+            }
+        flush();
+        if (!vignette_) vignette_ = makeTexture(r_, nullptr, kW, kH, kW);
+        if (!vignette_) return;
+        SDL_UpdateTexture(vignette_.get(), nullptr, scratch_.data(), kW * 4);
+        vignetteBucket_ = bucket;
+    }
+    use(vignette_.get());
+    // The mask is symmetric, so its orientation in pixel space does not matter.
+    Rect view{lb_.offsetX, lb_.offsetY, lb_.offsetX + kCanvasWidth * lb_.scale,
+              lb_.offsetY + kCanvasHeight * lb_.scale};
+    quad(Affine2{}, {view, 0, 0, 1, 1}, toSdl(fx->vignette.color, 1));
+}
+
+}  // namespace wyr::sdl

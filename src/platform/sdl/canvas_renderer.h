@@ -1,0 +1,71 @@
+#pragma once
+// Draws a world's canvases into an SDL renderer: images (sprites, tints, fills, rotation,
+// rounded plain rectangles), text labels, lines, fade-group alpha and the vignette, letterboxed
+// from the 1125 x 2436 reference canvas. Consecutive draws that sample the same texture go out
+// as one geometry batch. Internal to platform/sdl (the window and the offscreen target use it).
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/atlas.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/sprite_cache.h"
+#include "platform/sdl/text_cache.h"
+#include "platform/ui/ui.h"
+
+namespace wyr::sdl {
+
+struct DrawStats {
+    int batches = 0;  // geometry submissions in the last frame
+    int quads = 0;
+    int textures = 0;  // atlas pages
+};
+
+class CanvasRenderer {
+  public:
+    CanvasRenderer(SDL_Renderer* renderer, const std::string& assetDir, const std::string& fontDir);
+
+    // Clears the whole target and draws every active canvas of the world in drawing order.
+    void draw(World& world, int width, int height);
+    const DrawStats& stats() const { return stats_; }
+    const Letterbox& letterbox() const { return lb_; }
+
+  private:
+    struct Piece {
+        Rect r;
+        float u0, v0, u1, v1;
+    };
+    void drawObject(GameObject& o, float alpha);
+    void drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha);
+    void drawText(GameObject& o, const Text& t, const Affine2& m, float alpha);
+    void drawLine(const Line& line, const Affine2& m, float alpha);
+    void drawPlaceholder(const Rect& r, const Affine2& m, float alpha);
+    void drawVignette(World& world);
+    void radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c);
+
+    void use(SDL_Texture* t);
+    void quad(const Affine2& m, const Piece& p, SDL_Color c);
+    void flush();
+    AtlasRegion cornerMask(int radiusPx);
+
+    SDL_Renderer* r_;
+    Atlas atlas_;
+    SpriteCache sprites_;
+    TextCache text_;
+    Letterbox lb_;
+    Affine2 canvasToPixels_;
+    SDL_Texture* current_ = nullptr;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_;
+    std::vector<Piece> pieces_;
+    std::map<int, AtlasRegion> corners_;
+    std::vector<uint32_t> scratch_;
+    TexturePtr vignette_;
+    int vignetteBucket_ = -1;
+    uint64_t frame_ = 0;
+    DrawStats stats_, counting_;
+};
+
+}  // namespace wyr::sdl

@@ -1,0 +1,53 @@
+#pragma once
+// SVG sprites from assets/art, rasterised at the size they are drawn (in steps of 2^(1/4), so a
+// scale tween re-rasterises a handful of times, not every frame) and kept until the atlas starts
+// over. A sprite that cannot be read is one error line and then a placeholder. Internal.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdl/atlas.h"
+
+namespace wyr::sdl {
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+class SpriteCache {
+  public:
+    SpriteCache(SDL_Renderer* renderer, Atlas& atlas, std::string artDir);
+
+    // The raster for drawing `name` over pxW x pxH pixels; empty when the sprite is unusable.
+    AtlasRegion get(std::string_view name, float pxW, float pxH);
+    // Natural size from the file (0 x 0 when unusable).
+    bool naturalSize(std::string_view name, float& w, float& h);
+    size_t rasterCount() const;
+
+  private:
+    struct Raster {
+        int step = 0;
+        AtlasRegion region;
+        TexturePtr own;  // big rasters do not go into the atlas
+    };
+    struct Sprite {
+        bool failed = false;
+        std::string svg;
+        float w = 0, h = 0;
+        std::vector<Raster> rasters;
+    };
+    Sprite& load(std::string_view name);
+    bool rasterise(std::string_view name, Sprite& s, Raster& r);
+
+    SDL_Renderer* renderer_;
+    Atlas& atlas_;
+    std::string artDir_;
+    std::unordered_map<std::string, Sprite, StringHash, std::equal_to<>> sprites_;
+};
+
+// The width and height attributes (or the viewBox) of an SVG's root element.
+bool svgNaturalSize(std::string_view svg, float& w, float& h);
+
+}  // namespace wyr::sdl

@@ -1,0 +1,327 @@
+#include "platform/sdl/text_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/engine/log.h"
+
+namespace wyr::sdl {
+
+int snapFontPx(float px) {
+    if (!(px > 1)) return 1;
+    if (px <= 28) return static_cast<int>(std::lround(px));
+    if (px <= 64) return 2 * static_cast<int>(std::lround(px / 2));
+    return std::min(4000, 4 * static_cast<int>(std::lround(px / 4)));
+}
+
+namespace {
+
+const char* kFontFiles[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+
+uint64_t glyphKey(int style, int px, int outline, char32_t cp) {
+    return (static_cast<uint64_t>(style) << 60) | (static_cast<uint64_t>(outline & 0xFF) << 52) |
+           (static_cast<uint64_t>(px & 0xFFFFF) << 32) | cp;
+}
+
+int outlinePx(int px) {
+    return std::max(1, static_cast<int>(std::lround(px * 0.08f)));
+}
+
+}  // namespace
+
+TextCache::TextCache(Atlas& atlas, std::string fontDir) : atlas_(atlas) {
+    for (int s = 0; s < 2; ++s) {
+        std::string path = fontDir + "/" + kFontFiles[s];
+        std::ifstream in(path, std::ios::binary);
+        if (in) fontBytes_[s].assign(std::istreambuf_iterator<char>(in), {});
+        SDL_RWops* rw =
+            fontBytes_[s].empty()
+                ? nullptr
+                : SDL_RWFromConstMem(fontBytes_[s].data(), static_cast<int>(fontBytes_[s].size()));
+        fonts_[s] = rw ? TTF_OpenFontRW(rw, 1, 32) : nullptr;
+        if (!fonts_[s]) {
+            log::error("Missing font " + path + (rw ? std::string(": ") + TTF_GetError() : ""));
+        } else {
+            fontPx_[s] = 32;
+            TTF_SetFontHinting(fonts_[s], TTF_HINTING_LIGHT);
+        }
+    }
+    if (!fonts_[1] && fonts_[0]) {  // bold falls back to regular
+        fontBytes_[1] = fontBytes_[0];
+        SDL_RWops* rw =
+            SDL_RWFromConstMem(fontBytes_[1].data(), static_cast<int>(fontBytes_[1].size()));
+        fonts_[1] = TTF_OpenFontRW(rw, 1, 32);
+        fontPx_[1] = 32;
+    }
+}
+
+TextCache::~TextCache() {
+    for (TTF_Font*& f : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+TTF_Font* TextCache::font(int style, int px, int outline) {
+    TTF_Font* f = fonts_[style];
+    if (!f) return nullptr;
+    if (fontPx_[style] != px) {
+        TTF_SetFontSize(f, px);
+        fontPx_[style] = px;
+    }
+    if (fontOutline_[style] != outline) {
+        TTF_SetFontOutline(f, outline);
+        fontOutline_[style] = outline;
+    }
+    return f;
+}
+
+TextCache::FontMetrics TextCache::metrics(int style, int px) {
+    uint64_t key = glyphKey(style, px, 0, 0);
+    auto it = metrics_.find(key);
+    if (it != metrics_.end()) return it->second;
+    FontMetrics m{0, 0, 0};
+    if (TTF_Font* f = font(style, px, 0))
+        m = {static_cast<float>(TTF_FontAscent(f)), static_cast<float>(-TTF_FontDescent(f)),
+             static_cast<float>(TTF_FontLineSkip(f))};
+    metrics_.emplace(key, m);
+    return m;
+}
+
+float TextCache::kerning(int style, int px, char32_t a, char32_t b) {
+    uint64_t key = (static_cast<uint64_t>(style) << 63) |
+                   (static_cast<uint64_t>(px & 0x1FFF) << 42) |
+                   (static_cast<uint64_t>(a & 0x1FFFFF) << 21) | (b & 0x1FFFFF);
+    auto it = kerning_.find(key);
+    if (it != kerning_.end()) return it->second;
+    float k = 0;
+    if (TTF_Font* f = font(style, px, 0))
+        k = static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f, a, b));
+    kerning_.emplace(key, k);
+    return k;
+}
+
+TextCache::Glyph& TextCache::glyph(int style, int px, int outline, char32_t cp, bool needBitmap) {
+    Glyph& g = glyphs_[glyphKey(style, px, outline, cp)];
+    if (!g.measured) {
+        g.measured = true;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        TTF_Font* f = font(style, px, 0);
+        if (!f || !TTF_GlyphIsProvided32(f, cp) ||
+            TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) != 0)
+            g.missing = true;
+        g.advance = static_cast<float>(adv);
+        g.offX = static_cast<float>(std::min(0, minx));
+    }
+    if (!needBitmap || g.missing || cp == ' ') return g;
+    if (g.rendered && (g.blank || atlas_.valid(g.region))) return g;
+    g.rendered = true;
+    g.blank = true;
+    TTF_Font* f = font(style, px, outline);
+    SDL_Surface* raw =
+        f ? TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (!raw) return g;
+    SDL_Surface* s = raw->format->format == SDL_PIXELFORMAT_ARGB8888
+                         ? raw
+                         : SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (s != raw) SDL_FreeSurface(raw);
+    if (!s) return g;
+    SDL_LockSurface(s);
+    auto* px32 = static_cast<const uint32_t*>(s->pixels);
+    int pitch = s->pitch / 4;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (px32[y * pitch + x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) {
+        int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        g.region = atlas_.add(px32 + y0 * pitch + x0, w, h, pitch);
+        g.blank = !g.region;
+        if (outline == 0) {
+            g.offX += static_cast<float>(x0);
+            g.offY = static_cast<float>(y0);
+        } else {
+            // An outlined glyph is the plain one grown by the outline on every side.
+            Glyph& plain = glyph(style, px, 0, cp, true);
+            float pw = plain.blank ? 0 : static_cast<float>(plain.region.w);
+            float ph = plain.blank ? 0 : static_cast<float>(plain.region.h);
+            g.offX = plain.offX - (static_cast<float>(w) - pw) / 2;
+            g.offY = plain.offY - (static_cast<float>(h) - ph) / 2;
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return g;
+}
+
+void TextCache::build(Entry& e, const Rect& rect) {
+    e.quads.clear();
+    const Key& key = e.key;
+    float kLayout =
+        static_cast<float>(key.px) / std::max(key.fontSize, 1e-3f);  // layout px per unit
+    float maxW = (rect.x1 - rect.x0) * kLayout;
+    float rectH = (rect.y1 - rect.y0) * kLayout;
+    int baseStyle = key.bold ? 1 : 0;
+
+    items_.clear();
+    // A colour no tag can produce marks "the label's own colour", resolved when drawn.
+    const Color kLabelColor{-1, -1, -1, -1};
+    RichStyle base{key.bold, key.fontSize, kLabelColor};
+    forEachRichChar(key.text, base, tags_, [&](char32_t cp, const RichStyle& st) {
+        if (cp == '\t') cp = ' ';
+        Item it{cp, st.bold ? 1 : 0, snapFontPx(st.size * kLayout), !(st.color == kLabelColor),
+                st.color};
+        if (cp != '\n') {
+            Glyph* g = &glyph(it.style, it.px, 0, cp, false);
+            if (g->missing && cp != ' ') {
+                it.cp = '?';
+                g = &glyph(it.style, it.px, 0, '?', false);
+            }
+            it.advance = g->advance;
+        }
+        items_.push_back(it);
+    });
+
+    auto kernAt = [&](size_t i) {
+        const Item& a = items_[i - 1];
+        const Item& b = items_[i];
+        if (a.style != b.style || a.px != b.px || a.cp == '\n') return 0.f;
+        return kerning(b.style, b.px, a.cp, b.cp);
+    };
+    lines_.clear();
+    size_t lineStart = 0;
+    long lastSpace = -1;
+    float x = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        if (it.cp == '\n') {
+            lines_.push_back({lineStart, i});
+            lineStart = i + 1;
+            lastSpace = -1;
+            x = 0;
+            continue;
+        }
+        float k = i > lineStart ? kernAt(i) : 0;
+        if (key.wrap && i > lineStart && it.cp != ' ' && x + k + it.advance > maxW + 0.5f) {
+            if (lastSpace >= static_cast<long>(lineStart)) {
+                lines_.push_back({lineStart, static_cast<size_t>(lastSpace)});
+                lineStart = static_cast<size_t>(lastSpace) + 1;
+            } else {
+                lines_.push_back({lineStart, i});
+                lineStart = i;
+            }
+            lastSpace = -1;
+            x = 0;
+            for (size_t j = lineStart; j < i; ++j)
+                x += (j > lineStart ? kernAt(j) : 0) + items_[j].advance;
+            k = i > lineStart ? kernAt(i) : 0;
+        }
+        x += k + it.advance;
+        if (it.cp == ' ') lastSpace = static_cast<long>(i);
+    }
+    lines_.push_back({lineStart, items_.size()});
+
+    FontMetrics baseM = metrics(baseStyle, key.px);
+    float blockH = 0, top = 0;
+    for (size_t l = 0; l < lines_.size(); ++l) {
+        Line& line = lines_[l];
+        float pen = 0, width = 0;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            Item& it = items_[i];
+            pen += i > line.begin ? kernAt(i) : 0;
+            it.x = pen;
+            pen += it.advance;
+            if (it.cp != ' ') width = pen;
+            FontMetrics m = metrics(it.style, it.px);
+            line.ascent = std::max(line.ascent, m.ascent);
+            line.descent = std::max(line.descent, m.descent);
+            line.skip = std::max(line.skip, m.lineSkip);
+        }
+        if (line.skip == 0) {
+            line.ascent = baseM.ascent;
+            line.descent = baseM.descent;
+            line.skip = baseM.lineSkip;
+        }
+        line.width = width;
+        blockH = top + line.ascent + line.descent;
+        top += line.skip * key.lineSpacing;
+    }
+    float y = key.valign == TextVAlign::Top      ? 0
+              : key.valign == TextVAlign::Bottom ? rectH - blockH
+                                                 : (rectH - blockH) / 2;
+    int outline = key.outline ? outlinePx(key.px) : 0;
+    for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
+        float lineTop = y;
+        for (const Line& line : lines_) {
+            float lx = key.align == TextAlign::Left    ? 0
+                       : key.align == TextAlign::Right ? maxW - line.width
+                                                       : (maxW - line.width) / 2;
+            float baseline = lineTop + line.ascent;
+            for (size_t i = line.begin; i < line.end; ++i) {
+                const Item& it = items_[i];
+                if (it.cp == ' ' || it.cp == '\n') continue;
+                int o = pass == 0 ? outlinePx(it.px) : 0;
+                Glyph& g = glyph(it.style, it.px, o, it.cp, true);
+                if (g.blank) continue;
+                float gx = lx + it.x + g.offX;
+                float gy = baseline - metrics(it.style, it.px).ascent + g.offY;
+                GlyphQuad q;
+                q.rect.x0 = rect.x0 + gx / kLayout;
+                q.rect.x1 = q.rect.x0 + static_cast<float>(g.region.w) / kLayout;
+                q.rect.y1 = rect.y1 - gy / kLayout;
+                q.rect.y0 = q.rect.y1 - static_cast<float>(g.region.h) / kLayout;
+                q.region = g.region;
+                q.paint = pass == 0     ? GlyphQuad::Outline
+                          : it.ownColor ? GlyphQuad::Own
+                                        : GlyphQuad::Base;
+                q.color = it.color;
+                e.quads.push_back(q);
+            }
+            lineTop += line.skip * key.lineSpacing;
+        }
+    }
+}
+
+const std::vector<GlyphQuad>& TextCache::layout(const Text& text, const GameObject& obj,
+                                                float pxPerUnit, uint64_t frame) {
+    Entry& e = layouts_[&text];
+    e.lastFrame = frame;
+    Rect rect = localRect(obj);
+    int px = snapFontPx(text.fontSize * pxPerUnit);
+    Key& k = e.key;
+    bool same = k.text == text.text && k.fontSize == text.fontSize && k.w == obj.size.x &&
+                k.h == obj.size.y && k.lineSpacing == text.lineSpacing && k.px == px &&
+                k.bold == text.bold && k.wrap == text.wrap &&
+                k.outline == (text.outlineColor.a > 0) && k.align == text.alignment &&
+                k.valign == text.verticalAlignment && e.generation == atlas_.generation();
+    if (same || !usable()) return e.quads;
+    k.text = text.text;
+    k.fontSize = text.fontSize;
+    k.w = obj.size.x;
+    k.h = obj.size.y;
+    k.lineSpacing = text.lineSpacing;
+    k.px = px;
+    k.bold = text.bold;
+    k.wrap = text.wrap;
+    k.outline = text.outlineColor.a > 0;
+    k.align = text.alignment;
+    k.valign = text.verticalAlignment;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint32_t gen = atlas_.generation();
+        build(e, rect);
+        e.generation = gen;
+        if (gen == atlas_.generation()) break;  // the atlas started over mid-way: once more
+    }
+    return e.quads;
+}
+
+void TextCache::prune(uint64_t frame) {
+    std::erase_if(layouts_, [frame](const auto& kv) { return kv.second.lastFrame + 120 < frame; });
+}
+
+}  // namespace wyr::sdl

@@ -1,0 +1,256 @@
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/log.h"
+#include "platform/sdl/canvas_renderer.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/ui/pointer.h"
+
+namespace wyr {
+
+struct GameWindow::Impl {
+    WindowOptions options;
+    bool video = false, ttf = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::optional<sdl::CanvasRenderer> canvas;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+    bool mouseDown = false;
+    bool focusLost = false, minimised = false, paused = false;
+    int refresh = 60;
+
+    ~Impl() {
+        canvas.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (ttf) TTF_Quit();
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Window points to canvas units, through the drawable's pixel size (high-DPI) and the
+    // letterbox.
+    Vec2 toCanvas(float x, float y) const {
+        int ww = 1, wh = 1, pw = 1, ph = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        float kx = static_cast<float>(pw) / static_cast<float>(std::max(ww, 1));
+        float ky = static_cast<float>(ph) / static_cast<float>(std::max(wh, 1));
+        return Letterbox::fit(pw, ph).toCanvas({x * kx, y * ky});
+    }
+};
+
+GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GameWindow::~GameWindow() = default;
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    // SDL would fall back to its invisible offscreen driver (and libwayland would complain on
+    // stderr first): without a display and without an explicit driver there is no window.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool explicitDriver = driver && *driver;
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!explicitDriver && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    impl->video = true;
+    std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!explicitDriver && (current == "offscreen" || current == "dummy")) {
+        error = "no display (only SDL's " + current + " driver is available)";
+        return nullptr;
+    }
+    impl->ttf = TTF_Init() == 0;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(impl->window, 150, 325);
+    Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, vsync);
+    if (!impl->renderer)
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(impl->window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        impl->refresh = mode.refresh_rate;
+    impl->canvas.emplace(impl->renderer, assetDirectory(), fontDirectory());
+    auto w = std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
+    log::info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+              ", renderer " + w->rendererName() + (options.vsync ? ", vsync" : ", no vsync"));
+    return w;
+}
+
+std::string GameWindow::rendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) != 0) return "unknown";
+    return info.name;
+}
+
+int GameWindow::refreshRate() const {
+    return impl_->refresh;
+}
+int GameWindow::lastBatches() const {
+    return impl_->canvas->stats().batches;
+}
+
+void GameWindow::setPaused(World& world, bool focusLost, bool minimised) {
+    impl_->focusLost = focusLost;
+    impl_->minimised = minimised;
+    bool paused = focusLost || minimised;
+    if (paused == impl_->paused) return;
+    impl_->paused = paused;
+    world.notifyPause(paused);
+}
+
+bool GameWindow::pumpEvents(World& world) {
+    PointerRouter& pointer = world.system<PointerRouter>();
+    Impl& s = *impl_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                world.notifyQuit();
+                return false;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        setPaused(world, true, s.minimised);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        setPaused(world, false, s.minimised);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        setPaused(world, s.focusLost, true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        setPaused(world, s.focusLost, false);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        world.notifyQuit();
+                        return false;
+                    default:
+                        break;
+                }
+                break;
+            // A touch arrives twice, as a finger and as a synthesised mouse event: the mouse
+            // events that come from touches are dropped, the first finger is the pointer.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    s.fingerDown)
+                    break;
+                s.mouseDown = true;
+                pointer.press(
+                    s.toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || s.fingerDown) break;
+                pointer.move(
+                    s.toCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !s.mouseDown)
+                    break;
+                s.mouseDown = false;
+                pointer.release(
+                    s.toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (s.mouseDown) break;
+                if (e.type == SDL_FINGERDOWN && s.fingerDown) break;  // one finger
+                if (e.type != SDL_FINGERDOWN && (!s.fingerDown || e.tfinger.fingerId != s.finger))
+                    break;
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(s.window, &ww, &wh);
+                Vec2 p = s.toCanvas(e.tfinger.x * static_cast<float>(ww),
+                                    e.tfinger.y * static_cast<float>(wh));
+                if (e.type == SDL_FINGERDOWN) {
+                    s.fingerDown = true;
+                    s.finger = e.tfinger.fingerId;
+                    pointer.press(p);
+                } else if (e.type == SDL_FINGERMOTION) {
+                    pointer.move(p);
+                } else {
+                    s.fingerDown = false;
+                    pointer.release(p);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void GameWindow::drawAndPresent(World& world) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    impl_->canvas->draw(world, w, h);
+    SDL_RenderPresent(impl_->renderer);
+    ++presented_;
+    if (presented_ == 1 && impl_->options.maxFrames > 0) {
+        std::fputs("first frame presented\n", stdout);  // start-up measurements wait for this line
+        std::fflush(stdout);
+    }
+}
+
+int GameWindow::run(World& world) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double interval = 1.0 / impl_->refresh;
+    Uint64 last = SDL_GetPerformanceCounter();
+    double dt = interval;
+    while (pumpEvents(world)) {
+        if (impl_->minimised) {
+            SDL_WaitEventTimeout(nullptr, 100);  // nothing to show: sleep until something happens
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        world.step(dt);
+        drawAndPresent(world);
+        if (impl_->options.maxFrames > 0 &&
+            presented_ >= static_cast<uint64_t>(impl_->options.maxFrames)) {
+            world.notifyQuit();
+            break;
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        double spent = static_cast<double>(now - last) / freq;
+        // Where vsync is not honoured (some virtual displays), keep to the refresh rate anyway.
+        if (impl_->options.vsync && spent < interval * 0.9) {
+            SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+            now = SDL_GetPerformanceCounter();
+            spent = static_cast<double>(now - last) / freq;
+        }
+        last = now;
+        dt = std::clamp(spent, 0.0, 0.1);  // a stall (drag of the window) is not a time jump
+    }
+    return 0;
+}
+
+}  // namespace wyr

@@ -1,0 +1,49 @@
+#pragma once
+// The game window: a resizable portrait SDL window with a renderer, drawing the world's canvases
+// letterboxed every frame, feeding mouse and touch to the world's PointerRouter, and telling the
+// world about pause (focus loss, minimising) and quit (closing the window).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/engine/world.h"
+
+namespace wyr {
+
+struct WindowOptions {
+    int width = 450, height = 975;
+    bool vsync = true;  // presents at the display's refresh rate; off for measuring
+    std::string title = "wyr";
+    int maxFrames = 0;  // > 0: close after that many presented frames (start-up measurements)
+};
+
+class GameWindow {
+  public:
+    // Null when no window can be opened (no display); `error` then says why in a few words.
+    static std::unique_ptr<GameWindow> open(const WindowOptions& options, std::string& error);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Runs the world on the real clock until the window closes; returns the exit status (0).
+    int run(World& world);
+
+    // The parts of run(), for benchmarks: handles pending events (false once closed), draws and
+    // presents one frame.
+    bool pumpEvents(World& world);
+    void drawAndPresent(World& world);
+
+    std::string rendererName() const;
+    int refreshRate() const;  // Hz of the display the window is on (60 when unknown)
+    int lastBatches() const;  // geometry submissions of the last frame
+    uint64_t framesPresented() const { return presented_; }
+
+  private:
+    struct Impl;
+    explicit GameWindow(std::unique_ptr<Impl> impl);
+    void setPaused(World& world, bool focusLost, bool minimised);
+    std::unique_ptr<Impl> impl_;
+    uint64_t presented_ = 0;
+};
+
+}  // namespace wyr
