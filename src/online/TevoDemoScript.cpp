@@ -1,20 +1,380 @@
 #include "online/TevoDemoScript.h"
 
-// Placeholder bodies until this room is built.
+#include <charconv>
 
-WYR_METHODS(TevoDemoScript, WYR_M(ShowInterstitial), WYR_M(LoadRewardedVideo), WYR_M(LoadInterstitial), WYR_M(removeAdsApply), WYR_M(LoadBanner), WYR_M(HideBanner), WYR_M(LoadOfferWall), WYR_M(ShowOfferWall), WYR_M(SpendVirtualCurrency), WYR_M(StartTestSuite))
-void TevoDemoScript::ShowInterstitial() {}
-void TevoDemoScript::ShowRewardedVideo(const std::string&) {}
-void TevoDemoScript::LoadRewardedVideo() {}
-void TevoDemoScript::LoadInterstitial() {}
-void TevoDemoScript::removeAdsApply() {}
-void TevoDemoScript::LoadBanner() {}
-void TevoDemoScript::HideBanner() {}
-void TevoDemoScript::LoadOfferWall() {}
-void TevoDemoScript::ShowOfferWall() {}
-void TevoDemoScript::SpendVirtualCurrency() {}
-void TevoDemoScript::StartTestSuite() {}
-TevoDemoScript* TevoDemoScript::find() { return nullptr; }
-void TevoDemoScript::start() {}
-void TevoDemoScript::onApplicationPause(bool) {}
-void TevoDemoScript::onApplicationQuit() {}
+#include "core/Prefs.h"
+#include "online/Analytics.h"
+#include "online/ExampleGUI.h"
+#include "platform/engine/log.h"
+#include "platform/engine/settings.h"
+#include "questions/LevelBar.h"
+#include "questions/QuestionManager.h"
+#include "questions/endLevelPanelScript.h"
+
+WYR_METHODS(TevoDemoScript, WYR_M(ShowInterstitial), WYR_M(LoadRewardedVideo),
+            WYR_M(LoadInterstitial), WYR_M(removeAdsApply), WYR_M(LoadBanner), WYR_M(HideBanner),
+            WYR_M(LoadOfferWall), WYR_M(ShowOfferWall), WYR_M(SpendVirtualCurrency),
+            WYR_M(StartTestSuite))
+
+namespace {
+
+using wyr::services::AdAction;
+using wyr::services::AdType;
+
+const char* kRatioKey = "Question-Ad Ratio";
+const char* kRatioDefault = "3";
+const char* kContentUnlock = "contentUnlock";
+const char* kDoubleCoin = "doubleCoin";
+
+// Shortest text that reads back as the same number: 2.5, 0.0025, 3.
+std::string number(double v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+void adEvent(AdAction action, AdType type, const std::string& network,
+             const std::string& placement) {
+    if (auto* analytics = gameAnalytics()) analytics->adEvent(action, type, network, placement);
+}
+
+// Handlers hold the manager by reference: the service outlives the scene, and a handler that
+// arrives after the manager's scene has gone is dropped.
+template <class... A>
+std::function<void(A...)> bound(wyr::Ref<TevoDemoScript> self, void (TevoDemoScript::*m)(A...)) {
+    return [self, m](A... a) {
+        if (TevoDemoScript* t = self.get()) (t->*m)(a...);
+    };
+}
+
+}  // namespace
+
+TevoDemoScript* TevoDemoScript::find() {
+    wyr::World* w = wyr::World::current();
+    return w ? w->findObjectOfType<TevoDemoScript>() : nullptr;
+}
+
+wyr::services::AdMediation* TevoDemoScript::Service() const {
+    return world().service<wyr::services::AdMediation>();
+}
+
+void TevoDemoScript::start() {
+    if (Prefs::HasKey("ads")) {
+        isAdsRemoved = Prefs::GetInt("ads") == 1;
+    } else {
+        isAdsRemoved = false;
+        Prefs::SetInt("ads", 0);
+    }
+    const auto* settings = world().service<wyr::Settings>();
+    if (settings) adsDevMode = settings->getBool("ads.devMode", adsDevMode);
+    wyr::log::info("basladi");
+    config = {};
+    if (settings) {
+        config.applicationId = settings->get("ads.applicationId");
+        config.interstitialZoneId = settings->get("ads.interstitialZoneId");
+        config.rewardedZoneId = settings->get("ads.rewardedZoneId");
+    }
+    wyr::services::AdMediation* ads = Service();
+    if (!ads) return;  // no ad network in this run: every show falls through (see below)
+    wyr::Ref<TevoDemoScript> self(this);
+    ads->start(config, bound(self, &TevoDemoScript::OnSDKDidInitialize));
+    RegisterHandlers(*ads);
+}
+
+void TevoDemoScript::RegisterHandlers(wyr::services::AdMediation& ads) {
+    wyr::Ref<TevoDemoScript> self(this);
+    auto& h = ads.handlers;
+    h.onBannerReady = bound(self, &TevoDemoScript::OnBannerReady);
+    h.onBannerFail = bound(self, &TevoDemoScript::OnBannerFail);
+    h.onBannerClick = bound(self, &TevoDemoScript::OnBannerClick);
+    h.onInterstitialReady = bound(self, &TevoDemoScript::OnInterstitialReady);
+    h.onInterstitialFail = bound(self, &TevoDemoScript::OnInterstitialFail);
+    h.onInterstitialShow = bound(self, &TevoDemoScript::OnInterstitialShow);
+    h.onInterstitialFailToShow = bound(self, &TevoDemoScript::OnInterstitialFailToShow);
+    h.onInterstitialClick = bound(self, &TevoDemoScript::OnInterstitialClick);
+    h.onInterstitialDismiss = bound(self, &TevoDemoScript::OnInterstitialDismiss);
+    h.onInterstitialStatusChange = bound(self, &TevoDemoScript::OnInterstitialStatusChanged);
+    h.onVideoReady = bound(self, &TevoDemoScript::OnVideoReady);
+    h.onVideoFail = bound(self, &TevoDemoScript::OnVideoFail);
+    h.onVideoShow = bound(self, &TevoDemoScript::OnVideoShow);
+    h.onVideoFailToShow = bound(self, &TevoDemoScript::OnVideoFailToShow);
+    h.onVideoClick = bound(self, &TevoDemoScript::OnVideoClick);
+    h.onVideoComplete = bound(self, &TevoDemoScript::OnVideoComplete);
+    h.onVideoDismiss = bound(self, &TevoDemoScript::OnVideoDismiss);
+    h.onVideoStatusChange = bound(self, &TevoDemoScript::OnVideoStatusChanged);
+    h.onOfferWallReady = bound(self, &TevoDemoScript::OnOfferWallReady);
+    h.onOfferWallFail = bound(self, &TevoDemoScript::OnOfferWallFail);
+    h.onOfferWallDismiss = bound(self, &TevoDemoScript::OnOfferWallDismiss);
+    h.onVirtualCurrencySpent = bound(self, &TevoDemoScript::OnVirtualCurrencySpent);
+    h.onPrivacyConsentRequired = bound(self, &TevoDemoScript::OnPrivacyConsentRequired);
+    h.onPurchaseTrackingResult = bound(self, &TevoDemoScript::OnPurchaseTrackingResult);
+}
+
+void TevoDemoScript::OnSDKDidInitialize(bool success, const std::string& error) {
+    sdkInitialized = true;
+    wyr::log::info(std::string("durum : ") + (success ? "True" : "False") + "Error : " + error);
+    wyr::services::AdMediation* ads = Service();
+    // Each of the hub, the question controller and the level bar may be missing from a scene;
+    // the other steps still run.
+    if (ExampleGUI* hub = ExampleGUI::find(); hub && ads) ads->setAttributionUserId(hub->adid);
+    std::string ratio = ads ? ads->remoteConfigString(kRatioKey, kRatioDefault) : kRatioDefault;
+    if (wyr::Text* label = debugText.get()) label->text = ratio;
+    ApplyQuestionAdRatio(ratio);
+    if (LevelBar* bar = world().findObjectOfType<LevelBar>())
+        wyr::World::guarded("LevelBar.fakeStart", [bar] { bar->fakeStart(); });
+    LoadInterstitial();
+}
+
+void TevoDemoScript::ApplyQuestionAdRatio(const std::string& value) {
+    int perLevel = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), perLevel);
+    if (ec != std::errc() || end != value.data() + value.size() || perLevel < 1) {
+        wyr::log::warning(std::string(kRatioKey) + " \"" + value +
+                          "\" is not a whole number of 1 or more; questions per level stay");
+        return;
+    }
+    // Instance() would make a controller in a scene without one; only an existing one is set.
+    QuestionManager* questions = QuestionManager::registered();
+    if (!questions) questions = world().findObjectOfType<QuestionManager>();
+    if (questions) questions->questionPerLevel = perLevel;
+}
+
+void TevoDemoScript::LeaveLevelEndPanel() {
+    if (auto* panel = world().findObjectOfType<endLevelPanelScript>()) panel->nextButtonAfterAds();
+}
+
+void TevoDemoScript::ShowInterstitial() {
+    if (adsDevMode) {
+        LeaveLevelEndPanel();
+        return;
+    }
+    if (isAdsRemoved) {
+        wyr::log::info("Ads removed: interstitial skipped");
+        LeaveLevelEndPanel();
+        return;
+    }
+    wyr::log::info("Show interstitial");
+    wyr::services::AdMediation* ads = Service();
+    if (ads && ads->isInterstitialReady()) {
+        ads->showInterstitial();
+        return;
+    }
+    // Nothing to show: ask for the next one and let the player go on instead of waiting on the
+    // panel for an ad that may never come.
+    LoadInterstitial();
+    LeaveLevelEndPanel();
+}
+
+void TevoDemoScript::ShowRewardedVideo(const std::string& tag) {
+    wyr::log::info("Show rewarded video: " + tag);
+    if (adsDevMode) {
+        if (tag == kContentUnlock) {
+            if (auto* panel = world().findObjectOfType<endLevelPanelScript>())
+                panel->unlockCardAdsButtonSuccess();
+        }
+        // "doubleCoin" would go to EndMiniGamePanel.DoubleCoinRewardButtonSuccess; this build has
+        // no mini-game end panel, so there is nothing to credit.
+        return;
+    }
+    wyr::services::AdMediation* ads = Service();
+    if (ads && ads->isRewardedVideoReady()) {
+        RewardedTag = tag;
+        ads->showRewardedVideo(tag);
+    } else {
+        LoadRewardedVideo();  // the player has to press again
+    }
+}
+
+void TevoDemoScript::LoadRewardedVideo() {
+    if (auto* ads = Service()) ads->loadRewardedVideo();
+}
+
+void TevoDemoScript::LoadInterstitial() {
+    if (auto* ads = Service()) ads->loadInterstitial();
+}
+
+void TevoDemoScript::removeAdsApply() {
+    isAdsRemoved = true;
+    Prefs::SetInt("ads", 1);
+}
+
+void TevoDemoScript::LoadBanner() {
+    wyr::log::info("Load banner");
+    if (auto* ads = Service()) ads->loadBanner(wyr::services::BannerPosition::Bottom);
+}
+
+void TevoDemoScript::HideBanner() {
+    wyr::log::info("Hide banner");
+    if (auto* ads = Service()) ads->hideBanner();
+}
+
+void TevoDemoScript::LoadOfferWall() {
+    wyr::log::info("Load offer wall");
+    if (auto* ads = Service()) ads->loadOfferWall();
+}
+
+void TevoDemoScript::ShowOfferWall() {
+    wyr::log::info("Show offer wall");
+    wyr::services::AdMediation* ads = Service();
+    if (!ads) return;
+    if (ads->isOfferWallReady())
+        ads->showOfferWall();
+    else
+        ads->loadOfferWall();
+}
+
+void TevoDemoScript::SpendVirtualCurrency() {
+    wyr::log::info("Spend virtual currency");
+    if (auto* ads = Service()) ads->spendVirtualCurrency();
+}
+
+void TevoDemoScript::StartTestSuite() {
+    wyr::log::info("Start test suite");
+    if (auto* ads = Service())
+        ads->startTestSuite({config.interstitialZoneId, config.rewardedZoneId});
+}
+
+// ---- handlers ----
+
+void TevoDemoScript::OnBannerReady(const std::string& network, double ecpm) {
+    wyr::log::info("OnBannerReady called by: " + network + " with ecpm: " + number(ecpm));
+    if (auto* ads = Service()) ads->showBanner();
+}
+
+void TevoDemoScript::OnBannerFail(const std::string& error) {
+    wyr::log::info("OnBannerFail called and error is: " + error);
+}
+
+void TevoDemoScript::OnBannerClick(const std::string& network) {
+    wyr::log::info("OnBannerClick called by: " + network);
+}
+
+void TevoDemoScript::OnInterstitialReady(const std::string& network, double ecpm) {
+    wyr::log::info("OnInterstitialReady called by: " + network + " with ecpm: " + number(ecpm));
+    networkNameInters = network;
+    intCpm = ecpm;
+}
+
+void TevoDemoScript::OnInterstitialFail(const std::string& error) {
+    wyr::log::info("OnInterstitialFail called and error is: " + error);
+}
+
+void TevoDemoScript::OnInterstitialShow() {
+    wyr::log::info("OnInterstitialShow called");
+    if (ExampleGUI* hub = ExampleGUI::find()) hub->sendAdInterRevenue(intCpm);
+    adEvent(AdAction::Show, AdType::Interstitial, networkNameInters, "Interstitial");
+}
+
+void TevoDemoScript::OnInterstitialFailToShow() {
+    wyr::log::info("OnInterstitialFailToShow called");
+    adEvent(AdAction::FailedShow, AdType::Interstitial, networkNameInters, "Interstitial");
+    // The player leaves the panel anyway; the next level end gets a fresh one.
+    LoadInterstitial();
+    LeaveLevelEndPanel();
+}
+
+void TevoDemoScript::OnInterstitialClick(const std::string& network) {
+    wyr::log::info("OnInterstitialClick called by: " + network);
+    adEvent(AdAction::Clicked, AdType::Interstitial, networkNameInters, "Interstitial");
+}
+
+void TevoDemoScript::OnInterstitialDismiss() {
+    wyr::log::info("OnInterstitialDismiss called");
+    LeaveLevelEndPanel();
+}
+
+void TevoDemoScript::OnInterstitialStatusChanged(const std::string& state) {
+    wyr::log::info("OnInterstitialStatusChanged called and state is: " + state);
+    LoadInterstitial();
+}
+
+void TevoDemoScript::OnVideoReady(const std::string& network, double ecpm) {
+    wyr::log::info("OnVideoReady called by: " + network + " with ecpm: " + number(ecpm));
+    networkNameEndGame = network;
+    rewEndGamecpm = ecpm;
+}
+
+void TevoDemoScript::OnVideoFail(const std::string& reason) {
+    wyr::log::info("OnVideoFail called and reason is: " + reason);
+}
+
+void TevoDemoScript::OnVideoShow() {
+    wyr::log::info("OnVideoShow called");
+    adEvent(AdAction::Show, AdType::RewardedVideo, networkNameEndGame, RewardedTag);
+}
+
+void TevoDemoScript::OnVideoFailToShow() {
+    wyr::log::info("OnVideoFailToShow called");
+    adEvent(AdAction::FailedShow, AdType::RewardedVideo, networkNameEndGame, RewardedTag);
+}
+
+void TevoDemoScript::OnVideoClick(const std::string& network) {
+    wyr::log::info("OnVideoClick called by: " + network);
+}
+
+void TevoDemoScript::OnVideoComplete() {
+    wyr::log::info("OnVideoComplete called");
+    adEvent(AdAction::RewardReceived, AdType::RewardedVideo, networkNameEndGame, RewardedTag);
+    if (RewardedTag == kContentUnlock) {
+        if (auto* panel = world().findObjectOfType<endLevelPanelScript>())
+            panel->unlockCardAdsButtonSuccess();
+    } else if (RewardedTag != kDoubleCoin) {
+        return;  // a tag without a reward earns nothing
+    }
+    // "doubleCoin" credits EndMiniGamePanel.DoubleCoinRewardButtonSuccess, which this build does
+    // not have: no panel, no coins. The video was watched, so its revenue is still reported.
+    if (ExampleGUI* hub = ExampleGUI::find()) hub->sendAdEndGameRevenue(rewEndGamecpm / 1000);
+}
+
+void TevoDemoScript::OnVideoDismiss() {
+    wyr::log::info("OnVideoDismiss called");
+}
+
+void TevoDemoScript::OnVideoStatusChanged(const std::string& state) {
+    wyr::log::info("OnVideoStatusChanged called and state is: " + state);
+    LoadRewardedVideo();
+}
+
+void TevoDemoScript::OnOfferWallReady(const std::string& network, double ecpm) {
+    wyr::log::info("OnOfferWallReady called by: " + network + " with ecpm: " + number(ecpm));
+    if (auto* ads = Service()) ads->showOfferWall();
+}
+
+void TevoDemoScript::OnOfferWallFail(const std::string& error) {
+    wyr::log::info("OnOfferWallFail called and error is: " + error);
+}
+
+void TevoDemoScript::OnOfferWallDismiss() {
+    wyr::log::info("OnOfferWallDismiss called");
+}
+
+void TevoDemoScript::OnVirtualCurrencySpent(const std::string& network, const std::string& currency,
+                                            double amount) {
+    wyr::log::info("OnVirtualCurrencySpent called by: " + network + " currency: " + currency +
+                   " amout: " + number(amount));
+}
+
+void TevoDemoScript::OnPrivacyConsentRequired(const std::string& status) {
+    wyr::log::info("OnPrivacyConsentRequired called and status is: " + status);
+}
+
+void TevoDemoScript::OnPurchaseTrackingResult(const std::string& purchaseId, int responseCode) {
+    wyr::log::info("OnPurchaseTrackingResult called: " + purchaseId + " " +
+                   std::to_string(responseCode));
+}
+
+void TevoDemoScript::onApplicationPause(bool paused) {
+    wyr::services::AdMediation* ads = Service();
+    if (!ads || !sdkInitialized) return;  // nothing to pause before the service has started
+    if (paused) {
+        ads->pause();
+        ads->stop();
+    } else {
+        ads->startAgain();
+        ads->resume();
+    }
+}
+
+void TevoDemoScript::onApplicationQuit() {
+    if (auto* ads = Service()) ads->destroy();
+}

@@ -1,13 +1,20 @@
 #pragma once
-// The ad manager: interstitials, rewarded videos with tags, banner, offer wall, remote config.
+// The ad manager: starts the ad-mediation service when its scene starts, shows interstitials at
+// level ends and rewarded videos with tags, reads "Question-Ad Ratio" from the remote
+// configuration into the scene's question controller, and reports revenue and ad events.
+//
+// Wiring: ids and "ads.devMode" come from the settings world service; debugText is an optional
+// label showing the remote value. The level-end panel is found as the one endLevelPanelScript.
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/services/ad_mediation.h"
 #include "platform/ui/ui.h"
 
 class TevoDemoScript : public wyr::Component {
     WYR_CLASS(TevoDemoScript)
-public:
+  public:
+    wyr::services::AdConfig config;
     double rewEndGamecpm = 0;
     double intCpm = 0;
     std::string networkNameEndGame;
@@ -29,11 +36,48 @@ public:
     void SpendVirtualCurrency();
     void StartTestSuite();
 
+    // Start-up handler of the ad-mediation service.
+    void OnSDKDidInitialize(bool success, const std::string& error);
+
+    // Handlers of the ad-mediation service (registered in start).
+    void OnBannerReady(const std::string& network, double ecpm);
+    void OnBannerFail(const std::string& error);
+    void OnBannerClick(const std::string& network);
+    void OnInterstitialReady(const std::string& network, double ecpm);
+    void OnInterstitialFail(const std::string& error);
+    void OnInterstitialShow();
+    void OnInterstitialFailToShow();
+    void OnInterstitialClick(const std::string& network);
+    void OnInterstitialDismiss();
+    void OnInterstitialStatusChanged(const std::string& state);
+    void OnVideoReady(const std::string& network, double ecpm);
+    void OnVideoFail(const std::string& reason);
+    void OnVideoShow();
+    void OnVideoFailToShow();
+    void OnVideoClick(const std::string& network);
+    void OnVideoComplete();
+    void OnVideoDismiss();
+    void OnVideoStatusChanged(const std::string& state);
+    void OnOfferWallReady(const std::string& network, double ecpm);
+    void OnOfferWallFail(const std::string& error);
+    void OnOfferWallDismiss();
+    void OnVirtualCurrencySpent(const std::string& network, const std::string& currency,
+                                double amount);
+    void OnPrivacyConsentRequired(const std::string& status);
+    void OnPurchaseTrackingResult(const std::string& purchaseId, int responseCode);
+
     // The scene's ad manager, or null.
     static TevoDemoScript* find();
 
-protected:
+  protected:
     void start() override;
     void onApplicationPause(bool paused) override;
     void onApplicationQuit() override;
+
+  private:
+    wyr::services::AdMediation* Service() const;
+    void RegisterHandlers(wyr::services::AdMediation& ads);
+    void ApplyQuestionAdRatio(const std::string& value);
+    void LeaveLevelEndPanel();
+    bool sdkInitialized = false;  // the start-up handler has run
 };
