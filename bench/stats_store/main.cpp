@@ -273,71 +273,105 @@ long long redisInt(int port, const char* cmd) {
     return v;
 }
 
-void benchRedis(int port, int threads, int depth, int perThread) {
-    const long total = static_cast<long>(threads) * perThread;
-    const std::string depthText = std::to_string(depth);
-    const std::string rawKey = "raw:d" + depthText;
-
+// Bare HINCRBY, `depth` commands per round trip on each connection. Returns seconds, or -1
+// when the counter does not hold every increment.
+double bareHincrby(int port, int threads, int depth, int perThread, const std::string& key) {
     std::vector<redisContext*> raw(static_cast<std::size_t>(threads));
-    std::atomic<bool> rawOk{true};
-    double rawSeconds = runThreads(
+    std::atomic<bool> ok{true};
+    double seconds = runThreads(
         threads, [&](int t) { raw[static_cast<std::size_t>(t)] = redisConnect("127.0.0.1", port); },
         [&](int t) {
             redisContext* c = raw[static_cast<std::size_t>(t)];
             for (int sent = 0; sent < perThread; sent += depth) {
                 int n = std::min(depth, perThread - sent);
-                for (int i = 0; i < n; ++i)
-                    redisAppendCommand(c, "HINCRBY %s left 1", rawKey.c_str());
+                for (int i = 0; i < n; ++i) redisAppendCommand(c, "HINCRBY %s left 1", key.c_str());
                 for (int i = 0; i < n; ++i) {
                     void* r = nullptr;
-                    if (redisGetReply(c, &r) != REDIS_OK) rawOk = false;
+                    if (redisGetReply(c, &r) != REDIS_OK) ok = false;
                     freeReplyObject(r);
                 }
             }
             redisFree(c);
         });
-    Row base{
-        "redis   bare HINCRBY, " + std::to_string(threads) + " connections, depth " + depthText,
-        total, rawSeconds};
-    base.exact = rawOk && redisInt(port, ("HGET " + rawKey + " left").c_str()) == total;
+    const long total = static_cast<long>(threads) * perThread;
+    return ok && redisInt(port, ("HGET " + key + " left").c_str()) == total ? seconds : -1;
+}
+
+// The client, one Database per thread, `depth` answers in flight; same return as above.
+double viaClient(int port, int threads, int depth, int perThread, RedisIncrement mode,
+                 bool skipSeenDefaults, const std::string& path) {
+    std::vector<std::unique_ptr<Database>> dbs(static_cast<std::size_t>(threads));
+    std::atomic<bool> ok{true};
+    double seconds = runThreads(
+        threads,
+        [&](int t) {
+            Settings s;
+            s.stats = "redis://127.0.0.1:" + std::to_string(port);
+            s.redisIncrement = mode;
+            s.redisSkipSeenDefaults = skipSeenDefaults;
+            s.maxPipeline = depth;
+            auto& db = dbs[static_cast<std::size_t>(t)];
+            db = std::make_unique<Database>(s);
+            auto check = db->checkAsync();
+            if (!check.wait(10s) || check.result() != DependencyStatus::Available) ok = false;
+        },
+        [&](int t) {
+            auto ref = dbs[static_cast<std::size_t>(t)]->getReference(path);
+            std::vector<Task<DataSnapshot>> window;
+            for (int sent = 0; sent < perThread; sent += depth) {
+                int n = std::min(depth, perThread - sent);
+                for (int i = 0; i < n; ++i) window.push_back(ref.incrementChildrenAsync(kAnswer));
+                for (auto& task : window)
+                    if (!task.wait(30s) || !task.isSucceeded()) ok = false;
+                window.clear();
+            }
+        });
+    dbs.clear();
+    const long total = static_cast<long>(threads) * perThread;
+    bool exact = ok && redisInt(port, ("HGET wyr:" + path + " left").c_str()) == 50 + total &&
+                 redisInt(port, ("HGET wyr:" + path + " right").c_str()) == 50;
+    return exact ? seconds : -1;
+}
+
+// Rounds alternate between the bare loop and the client paths; the best time of each is kept,
+// so a moment of load elsewhere on the machine does not decide the ratio.
+void benchRedis(int port, int threads, int depth, int perThread, int rounds) {
+    const long total = static_cast<long>(threads) * perThread;
+    const std::string where =
+        std::to_string(threads) + " connections, depth " + std::to_string(depth);
+    struct Path {
+        std::string name;
+        RedisIncrement mode;
+        bool skipSeenDefaults;
+    };
+    const std::vector<Path> paths{
+        {"pipeline", RedisIncrement::Pipeline, true},
+        {"pipeline, HSETNX every time", RedisIncrement::Pipeline, false},
+        {"function", RedisIncrement::Function, true},
+    };
+    Row base{"redis   bare HINCRBY, " + where, total, 1e9, true};
+    std::vector<Row> client;
+    for (const Path& p : paths)
+        client.push_back(Row{"redis   remote_db " + p.name + ", " + where, total, 1e9, true});
+    auto keep = [](Row& row, double seconds) {
+        if (seconds < 0) {
+            row.exact = false;
+        } else {
+            row.seconds = std::min(row.seconds, seconds);
+        }
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const std::string tag = "d" + std::to_string(depth) + "r" + std::to_string(round);
+        keep(base, bareHincrby(port, threads, depth, perThread, "raw:" + tag));
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            keep(client[i], viaClient(port, threads, depth, perThread, paths[i].mode,
+                                      paths[i].skipSeenDefaults,
+                                      "questions/p" + std::to_string(i) + "_" + tag));
+        }
+    }
     int bi = static_cast<int>(rows.size());
     add(base);
-
-    for (RedisIncrement mode : {RedisIncrement::Pipeline, RedisIncrement::Function}) {
-        const std::string modeName = mode == RedisIncrement::Pipeline ? "pipeline" : "function";
-        const std::string path = "questions/" + modeName + "_d" + depthText;
-        std::vector<std::unique_ptr<Database>> dbs(static_cast<std::size_t>(threads));
-        std::atomic<bool> ok{true};
-        double seconds = runThreads(
-            threads,
-            [&](int t) {
-                Settings s;
-                s.stats = "redis://127.0.0.1:" + std::to_string(port);
-                s.redisIncrement = mode;
-                s.maxPipeline = depth;
-                auto& db = dbs[static_cast<std::size_t>(t)];
-                db = std::make_unique<Database>(s);
-                auto check = db->checkAsync();
-                if (!check.wait(10s) || check.result() != DependencyStatus::Available) ok = false;
-            },
-            [&](int t) {
-                auto ref = dbs[static_cast<std::size_t>(t)]->getReference(path);
-                std::vector<Task<DataSnapshot>> window;
-                for (int sent = 0; sent < perThread; sent += depth) {
-                    int n = std::min(depth, perThread - sent);
-                    for (int i = 0; i < n; ++i)
-                        window.push_back(ref.incrementChildrenAsync(kAnswer));
-                    for (auto& task : window)
-                        if (!task.wait(30s) || !task.isSucceeded()) ok = false;
-                    window.clear();
-                }
-            });
-        dbs.clear();
-        Row row{"redis   remote_db " + modeName + " path, " + std::to_string(threads) +
-                    " connections, depth " + depthText,
-                total, seconds};
-        row.exact = ok && redisInt(port, ("HGET wyr:" + path + " left").c_str()) == 50 + total &&
-                    redisInt(port, ("HGET wyr:" + path + " right").c_str()) == 50;
+    for (Row& row : client) {
         row.baseline = bi;
         add(row);
     }
@@ -371,14 +405,14 @@ int main(int argc, char** argv) {
         if (server < 0) {
             std::printf("redis-server did not start: Redis rows skipped\n");
         } else {
-            benchRedis(port, 64, 1, n(2000));
-            benchRedis(port, 64, 32, n(20000));
+            benchRedis(port, 64, 1, n(2000), 3);
+            benchRedis(port, 64, 32, n(20000), 3);
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
     }
 
-    std::printf("%-62s %10s %8s %12s %8s %6s\n", "case", "answers", "seconds", "answers/s", "ratio",
+    std::printf("%-70s %10s %8s %12s %8s %6s\n", "case", "answers", "seconds", "answers/s", "ratio",
                 "exact");
     for (const Row& r : rows) {
         std::string ratio =
@@ -387,7 +421,7 @@ int main(int argc, char** argv) {
                       100 * r.rate() / rows[static_cast<std::size_t>(r.baseline)].rate())) +
                       " %"
                 : "base";
-        std::printf("%-62s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
+        std::printf("%-70s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
                     r.rate(), ratio.c_str(), r.exact ? "yes" : "LOST");
     }
     std::printf(

@@ -4,14 +4,19 @@
 // front, e.g. stunnel or a TLS-terminating proxy listening on loopback, and point the setting at
 // its local end.
 //
+// An increment is HSETNX of each default, then HINCRBY, in one round trip; a child this client
+// has seen exist needs no HSETNX, so an answer after the game's read is one HINCRBY.
+//
 // A reply lost to a dropped connection is reported and never retried: the server may already
 // have counted the answer, and counting it twice is worse than losing one.
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/engine/log.h"
 #include "platform/remote_db/backend.h"
@@ -218,6 +223,7 @@ class RedisBackend final : public Backend {
   public:
     explicit RedisBackend(const Config& config)
         : connection_(config),
+          skipSeenDefaults_(config.settings.redisSkipSeenDefaults),
           prefix_(config.settings.keyPrefix),
           mode_(config.settings.redisIncrement == RedisIncrement::Function ? Mode::Fcall
                                                                            : Mode::Pipeline) {}
@@ -226,6 +232,7 @@ class RedisBackend final : public Backend {
         std::size_t i = 0;
         while (i < batch.size()) {
             if (!connection_.connected()) {
+                known_.clear();  // a server that restarted may have come back empty
                 if (auto problem = connection_.connect()) {
                     for (; i < batch.size(); ++i) batch[i]->fail(*problem);
                     return;
@@ -259,8 +266,9 @@ class RedisBackend final : public Backend {
                (r.path.empty() ? std::string("/") : r.path);
     }
 
-    // Adds the commands of one request; returns how many replies it expects.
-    int append(Resp& out, const Request& r, Mode mode) {
+    // Adds the commands of one request; returns how many replies it expects. For a pipelined
+    // increment, `defaulted` tells which children got an HSETNX.
+    int append(Resp& out, const Request& r, Mode mode, std::vector<char>& defaulted) {
         const std::string k = key(r.path);
         switch (r.kind) {
             case Request::Kind::Check:
@@ -289,7 +297,11 @@ class RedisBackend final : public Backend {
                     // missing child, so the sequence is exact under any interleaving. A child
                     // with delta 0 needs only its default.
                     int replies = 0;
-                    for (const Increment& inc : r.increments) {
+                    defaulted.assign(r.increments.size(), 0);
+                    for (std::size_t i = 0; i < r.increments.size(); ++i) {
+                        const Increment& inc = r.increments[i];
+                        if (skipSeenDefaults_ && isKnown(k, inc.child)) continue;
+                        defaulted[i] = 1;
                         out.header(4);
                         out.arg("HSETNX");
                         out.arg(k);
@@ -333,12 +345,14 @@ class RedisBackend final : public Backend {
     void pipeline(const std::vector<Request*>& run, bool mayLoadFunction) {
         std::vector<int> expected;
         std::vector<Mode> modes;
+        std::vector<std::vector<char>> defaulted(run.size());
         resp_.clear();
-        for (Request* r : run) {
+        for (std::size_t n = 0; n < run.size(); ++n) {
             modes.push_back(mode_);
-            expected.push_back(append(resp_, *r, mode_));
+            expected.push_back(append(resp_, *run[n], mode_, defaulted[n]));
         }
         connection_.append(resp_);
+        repairs_.clear();
         std::vector<Request*> missingFunction;
         for (std::size_t n = 0; n < run.size(); ++n) {
             Request& r = *run[n];
@@ -357,8 +371,9 @@ class RedisBackend final : public Backend {
                 missingFunction.push_back(&r);  // the server ran nothing: safe to send again
                 continue;
             }
-            interpret(r, modes[n], replies);
+            interpret(r, modes[n], replies, defaulted[n]);
         }
+        if (!repairs_.empty()) repair();
         if (missingFunction.empty()) return;
         std::optional<std::string> problem = mayLoadFunction
                                                  ? loadFunction()
@@ -412,7 +427,8 @@ class RedisBackend final : public Backend {
         return std::nullopt;
     }
 
-    void interpret(Request& r, Mode mode, const std::vector<Reply>& replies) {
+    void interpret(Request& r, Mode mode, const std::vector<Reply>& replies,
+                   const std::vector<char>& defaulted) {
         for (const Reply& reply : replies)
             if (isError(reply.get())) return r.fail(serverError(r, reply.get()));
         DataSnapshot snap(keyOf(r.path), std::nullopt);
@@ -423,14 +439,21 @@ class RedisBackend final : public Backend {
                 return r.succeed();
             case Request::Kind::Read:
                 if (!replies.empty()) addHash(snap, r.path, replies[0].get());
+                for (const DataSnapshot& child : snap.children())
+                    remember(key(r.path), child.key());
                 return r.succeed(std::move(snap));
             case Request::Kind::Increment: {
                 if (replies.empty()) return r.succeed(std::move(snap));
                 const std::size_t n = r.increments.size();
-                std::size_t next = n;  // pipeline: HINCRBY replies follow the HSETNX ones
+                // Pipeline: the HINCRBY replies follow the HSETNX ones.
+                std::size_t next = mode == Mode::Pipeline
+                                       ? static_cast<std::size_t>(
+                                             std::count(defaulted.begin(), defaulted.end(), 1))
+                                       : 0;
                 std::size_t counted = 0;
                 for (std::size_t k = 0; k < n; ++k) {
-                    if (r.increments[k].delta == 0) continue;
+                    const Increment& inc = r.increments[k];
+                    if (inc.delta == 0) continue;
                     const redisReply* v = nullptr;
                     if (mode == Mode::Pipeline) {
                         v = next < replies.size() ? replies[next++].get() : nullptr;
@@ -440,10 +463,69 @@ class RedisBackend final : public Backend {
                     }
                     ++counted;
                     if (!v || v->type != REDIS_REPLY_INTEGER) return r.fail(unexpected(r));
-                    snap.ensureChild(r.increments[k].child).setValue(v->integer);
+                    snap.ensureChild(inc.child).setValue(v->integer);
+                    // Sent without its default but it came back as just the delta: the child
+                    // had vanished (deleted by an administrator, or a server restarted empty).
+                    if (mode == Mode::Pipeline && !defaulted[k] && v->integer == inc.delta)
+                        repairs_.push_back({&r, k});
                 }
+                if (mode == Mode::Pipeline)
+                    for (const Increment& inc : r.increments) remember(key(r.path), inc.child);
                 return r.succeed(std::move(snap));
             }
+        }
+    }
+
+    // Children seen to exist need no HSETNX: players cannot delete them. The game reads a
+    // question before it is answered, so an answer is usually one HINCRBY.
+    static std::string knownKey(const std::string& k, const std::string& child) {
+        return k + '\0' + child;
+    }
+    bool isKnown(const std::string& k, const std::string& child) const {
+        return known_.count(knownKey(k, child)) != 0;
+    }
+    void remember(const std::string& k, const std::string& child) {
+        if (!skipSeenDefaults_) return;
+        if (known_.size() > 100000) known_.clear();  // bounded; forgetting only costs an HSETNX
+        known_.insert(knownKey(k, child));
+    }
+
+    // A child that had vanished was created by HINCRBY from 0: add its start value, and give
+    // its siblings theirs. Exact even when others answer in between: only the client whose
+    // HINCRBY created the child sees exactly its delta, and HSETNX by others finds it present.
+    void repair() {
+        resp_.clear();
+        for (const Repair& fix : repairs_) {
+            const Request& r = *fix.request;
+            const std::string k = key(r.path);
+            for (const Increment& inc : r.increments) {
+                resp_.command({"HSETNX", k, inc.child, std::to_string(inc.startIfMissing)});
+            }
+            const Increment& inc = r.increments[fix.child];
+            resp_.command({"HINCRBY", k, inc.child, std::to_string(inc.startIfMissing)});
+            log::warning("remote_db: " + r.path + "/" + inc.child +
+                         " had vanished from statistics server " + connection_.where() +
+                         "; started it again from " + std::to_string(inc.startIfMissing));
+        }
+        connection_.append(resp_);
+        std::size_t fixIndex = 0;
+        for (const Repair& fix : repairs_) {
+            Request& r = *fix.request;
+            Reply last;
+            for (std::size_t i = 0; i <= r.increments.size(); ++i) {
+                last = connection_.read();
+                if (!last) {
+                    for (std::size_t m = fixIndex; m < repairs_.size(); ++m)
+                        repairs_[m].request->fail(connection_.lostError());
+                    return;
+                }
+            }
+            ++fixIndex;
+            if (isError(last.get()) || last->type != REDIS_REPLY_INTEGER) {
+                r.fail(serverError(r, last.get()));
+                continue;
+            }
+            r.snapshot.ensureChild(r.increments[fix.child].child).setValue(last->integer);
         }
     }
 
@@ -504,8 +586,16 @@ class RedisBackend final : public Backend {
         return slash == std::string::npos ? path : path.substr(slash + 1);
     }
 
+    struct Repair {
+        Request* request;
+        std::size_t child;
+    };
+
     Connection connection_;
     Resp resp_;
+    std::vector<Repair> repairs_;
+    std::unordered_set<std::string> known_;
+    bool skipSeenDefaults_;
     std::string prefix_;
     Mode mode_;
     std::string sha_;

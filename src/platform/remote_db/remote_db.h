@@ -188,6 +188,9 @@ struct Settings {
     int commandTimeoutMs = 2000;     // Redis: per reply
     int busyTimeoutMs = 5000;        // SQLite: how long to wait for another process's write
     RedisIncrement redisIncrement = RedisIncrement::Pipeline;
+    // Pipeline path: skip the HSETNX of a child this instance has seen exist (players cannot
+    // delete children). A child deleted by an administrator is noticed and started again.
+    bool redisSkipSeenDefaults = true;
     int maxPipeline = 64;  // requests the worker sends before reading replies
 };
 

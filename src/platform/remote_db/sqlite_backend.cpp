@@ -92,6 +92,10 @@ class SqliteBackend final : public Backend {
         return "statistics file " + path_ + ": " + what + ": " + sqlite3_errmsg(db_.get());
     }
 
+    // sqlite3_busy_timeout sleeps in steps of up to 100 ms, which wastes most of the time while
+    // several processes take turns on the write lock (a transaction holds it for ~50 us).
+    // Yield first so the lock is taken again as soon as it is free, then sleep a little, then
+    // more, up to the busy timeout.
     static void backOff(int count) {
         if (count < 200) {
             std::this_thread::yield();
@@ -100,8 +104,6 @@ class SqliteBackend final : public Backend {
         }
     }
 
-    // sqlite3_busy_timeout sleeps in steps of up to 100 ms, which wastes most of the time
-    // while several processes take turns; short sleeps hand the lock over promptly.
     static int onBusy(void* self, int count) {
         auto* b = static_cast<SqliteBackend*>(self);
         if (count == 0) b->busySince_ = Clock::now();

@@ -2,6 +2,10 @@
 // fault with a useful description that never holds the password, and work again afterwards.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "platform/engine/log.h"
 #include "platform/remote_db/redis_server.h"
 #include "platform/remote_db/remote_db.h"
 
@@ -114,6 +118,39 @@ TEST_F(RedisFaults, PausedServerTimesOutAfterReconnect) {
     // The timed-out answer sits in the server's socket buffer: it may count, but only once.
     EXPECT_GE(back.result().childValue("left").value_or(0), 52);
     EXPECT_LE(back.result().childValue("left").value_or(0), 53);
+}
+
+// A client skips the defaults of children it has seen; when an administrator deletes the node
+// behind its back, the answers of many such clients must still end at exactly 50 + answers.
+TEST_F(RedisFaults, NodeDeletedBehindWarmClientsStartsAgainExactly) {
+    RedisServer server;
+    ASSERT_TRUE(server.start());
+    constexpr int kClients = 16, kAnswers = 100;
+    std::vector<std::unique_ptr<Database>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Database>(settings(server.url())));
+        ASSERT_TRUE(succeeds(answer(*clients.back())));
+    }
+    auto raw = testing::rawRedis(server.port());
+    ASSERT_EQ(testing::rawCommand(raw.get(), {"DEL", "wyr:questions/Question1"}), "1");
+
+    LogCapture capture;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (auto& db : clients) {
+        threads.emplace_back([&failed, &db] {
+            for (int i = 0; i < kAnswers; ++i) failed += !succeeds(answer(*db));
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(testing::rawCommand(raw.get(), {"HGET", "wyr:questions/Question1", "left"}),
+              std::to_string(50 + kClients * kAnswers));
+    EXPECT_EQ(testing::rawCommand(raw.get(), {"HGET", "wyr:questions/Question1", "right"}), "50");
+    EXPECT_EQ(capture.count("remote_db: questions/Question1/left had vanished from statistics "
+                            "server 127.0.0.1:" +
+                            std::to_string(server.port()) + "; started it again from 50"),
+              1);
 }
 
 TEST_F(RedisFaults, WrongPasswordFaultsWithoutShowingIt) {
