@@ -1,5 +1,10 @@
 #pragma once
 // The coin counter: flying coins, coin sounds, the balance saved at once, the label counting up.
+//
+// Wiring (scene builder): sits on the counter object; coinUIText is its balance label;
+// animatedCoinTemplate builds one flying coin (pooled as children of this object, maxCoins of
+// them, made when the object wakes); target is the object the coins fly to (its world position is
+// taken at wake). Fields are scene configuration, set inside a construction scope.
 #include <deque>
 
 #include "platform/engine/world.h"
@@ -8,7 +13,7 @@
 
 class MoneyUI : public wyr::Component {
     WYR_CLASS(MoneyUI)
-public:
+  public:
     // Scene configuration (private in spirit; set by the scene builder).
     wyr::Ref<wyr::Text> coinUIText;
     wyr::World::Template animatedCoinTemplate;
@@ -29,7 +34,10 @@ public:
     void Animate(wyr::Vec3 collectedCoinPosition, int amount);
     wyr::Sequence MoneyCounter(float targetValue, float currentValue, float countSpeed);
 
-protected:
+    // The number of flying coin images an award of `amount` shows.
+    static int CoinImagesFor(int amount);
+
+  protected:
     void wake() override;
     void start() override;
 };

@@ -1,14 +1,122 @@
 #include "questions/endLevelPanelScript.h"
 
-// Placeholder bodies until this room is built.
+#include <string>
 
-WYR_METHODS(endLevelPanelScript, WYR_M(makeEndGame), WYR_M(openPhase), WYR_M(unlockCardCoinButton), WYR_M(unlockCardAdsButton), WYR_M(unlockCardAdsButtonSuccess), WYR_M(unlcokingPhase), WYR_M(nextButtonPressed), WYR_M(nextButtonAfterAds))
-void endLevelPanelScript::makeEndGame() {}
-wyr::Sequence endLevelPanelScript::openPhase() { co_return; }
-void endLevelPanelScript::unlockCardCoinButton() {}
-void endLevelPanelScript::unlockCardAdsButton() {}
-void endLevelPanelScript::unlockCardAdsButtonSuccess() {}
-wyr::Sequence endLevelPanelScript::unlcokingPhase() { co_return; }
-void endLevelPanelScript::nextButtonPressed() {}
-void endLevelPanelScript::nextButtonAfterAds() {}
-void endLevelPanelScript::start() {}
+#include "core/Prefs.h"
+#include "core/SaveLoadManager.h"
+#include "online/ExampleGUI.h"
+#include "online/TevoDemoScript.h"
+#include "platform/tween/tween.h"
+#include "questions/QuestionManager.h"
+
+WYR_METHODS(endLevelPanelScript, WYR_M(makeEndGame), WYR_M(openPhase), WYR_M(unlockCardCoinButton),
+            WYR_M(unlockCardAdsButton), WYR_M(unlockCardAdsButtonSuccess), WYR_M(unlcokingPhase),
+            WYR_M(nextButtonPressed), WYR_M(nextButtonAfterAds))
+
+namespace {
+
+constexpr int kCardPrice = 100;
+constexpr int kMapScene = 3;
+
+// A card list that shrank under a saved index shows its first card rather than reading past it.
+const std::string& cardText(const std::vector<std::string>& texts, int index) {
+    static const std::string none;
+    if (texts.empty()) return none;
+    return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(index)]
+                                                                : texts.front();
+}
+
+void popIn(wyr::GameObject& o) {
+    o.setActive(true);
+    wyr::tweenScale(o, 1, 0.25f).from(wyr::Vec3{0, 0, 0});
+}
+
+void makeUnpressable(wyr::ObjectHandle o) {
+    if (auto* b = o->getComponent<wyr::Button>()) b->interactable = false;
+}
+
+}  // namespace
+
+void endLevelPanelScript::start() {
+    index = Prefs::GetInt("endGameContent");
+}
+
+void endLevelPanelScript::makeEndGame() {
+    gameObject().child(0)->setActive(true);
+    if (wyr::GameObject* p = gameObject().parent())
+        if (auto* canvas = p->getComponent<wyr::Canvas>()) canvas->sortingOrder = 6;
+    unlockedContentText->text = cardText(unlockedContent, index);
+    locakedContentText->text = cardText(locakedContent, index);
+    startSequence("openPhase");
+}
+
+wyr::Sequence endLevelPanelScript::openPhase() {
+    wyr::WaitSeconds first{1};
+    co_await first;
+    popIn(*rewardedButton);
+    wyr::WaitSeconds second{2};
+    co_await second;
+    popIn(*coinButton);
+    wyr::WaitSeconds third{1};
+    co_await third;
+    popIn(*nextButton);
+    wyr::WaitSeconds last{0.1};
+    co_await last;
+    for (wyr::ObjectHandle& k : konfeti)
+        if (wyr::GameObject* o = k.get()) o->setActive(false);
+}
+
+void endLevelPanelScript::UnlockCard() {
+    startSequence("unlcokingPhase");
+    lockedPanel->setActive(false);
+    unlockedPanel->setActive(true);
+    makeUnpressable(coinButton);
+    makeUnpressable(rewardedButton);
+}
+
+void endLevelPanelScript::unlockCardCoinButton() {
+    SaveLoadManager* wallet = SaveLoadManager::Instance();
+    if (wallet->collectedMoney >= kCardPrice) {
+        wallet->SpentMoney(kCardPrice);
+        if (wyr::Text* label = QuestionManager::Instance()->moneyText.get())
+            label->text = std::to_string(wallet->collectedMoney);
+    }
+    UnlockCard();
+}
+
+void endLevelPanelScript::unlockCardAdsButton() {
+    if (ExampleGUI* hub = ExampleGUI::find()) hub->newRewardedClicked();
+    // No ad manager in the scene: the card stays locked; paying or leaving still work.
+    if (TevoDemoScript* ads = TevoDemoScript::find()) ads->ShowRewardedVideo("contentUnlock");
+}
+
+void endLevelPanelScript::unlockCardAdsButtonSuccess() {
+    isRewardedWatched = true;
+    UnlockCard();
+}
+
+wyr::Sequence endLevelPanelScript::unlcokingPhase() {
+    unlockEffect->setActive(true);
+    wyr::WaitSeconds flash{0.75};
+    co_await flash;
+    unlockEffect->setActive(false);
+}
+
+void endLevelPanelScript::nextButtonPressed() {
+    if (isRewardedWatched) {
+        nextButtonAfterAds();
+        return;
+    }
+    // Without an ad manager the interstitial counts as skipped.
+    if (TevoDemoScript* ads = TevoDemoScript::find())
+        ads->ShowInterstitial();
+    else
+        nextButtonAfterAds();
+}
+
+void endLevelPanelScript::nextButtonAfterAds() {
+    index += 1;
+    if (index >= static_cast<int>(unlockedContent.size())) index = 0;
+    Prefs::SetInt("endGameContent", index);
+    world().loadScene(kMapScene);
+}

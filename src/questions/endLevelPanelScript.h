@@ -1,5 +1,16 @@
 #pragma once
 // The level-end panel: reward card (locked/unlocked), unlock by coins or video, leave to the map.
+//
+// Wiring (scene builder):
+//  - the panel object stays active (it hosts the opening sequences); its first child is the
+//    visible panel, built inactive; its parent carries the Canvas whose sortingOrder is raised
+//    to 6 on opening.
+//  - rewardedButton, coinButton, nextButton: objects with a Button, built inactive (they pop in);
+//    bind them to unlockCardAdsButton, unlockCardCoinButton, nextButtonPressed.
+//  - lockedPanel / unlockedPanel: the card's two looks; unlockEffect: the unlock flash (inactive);
+//    konfeti: celebration objects, switched off at the end of the opening.
+//  - unlockedContent and locakedContent are parallel lists of card texts.
+//  - The scene's QuestionManager provides moneyText, rewritten after paying with coins.
 #include <string>
 #include <vector>
 
@@ -8,7 +19,7 @@
 
 class endLevelPanelScript : public wyr::Component {
     WYR_CLASS(endLevelPanelScript)
-public:
+  public:
     int index = 0;
     std::vector<std::string> unlockedContent;
     std::vector<std::string> locakedContent;
@@ -32,6 +43,9 @@ public:
     void nextButtonPressed();
     void nextButtonAfterAds();
 
-protected:
+  protected:
     void start() override;
+
+  private:
+    void UnlockCard();
 };
