@@ -1,0 +1,232 @@
+#include "scenes/MapScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/SaveLoadManager.h"
+#include "map/MapLevelButton.h"
+#include "map/MapManager.h"
+#include "platform/ui/ui.h"
+#include "scenes/Build.h"
+#include "ui/UIEffects.h"
+
+namespace scenes {
+
+float mapPathX(float depth) {
+    constexpr float kSwing = 285;        // canvas units either side of the centre line
+    constexpr float kWavelength = 1900;  // depth of one full left-right-left swing
+    return kSwing * std::sin(2 * std::numbers::pi_v<float> * (depth - 9750) / kWavelength + 0.6f);
+}
+
+namespace {
+
+using wyr::Vec2;
+
+constexpr float kButtonSize = 220;
+constexpr float kDotSpacing = 70;     // along the path
+constexpr float kDotClearance = 165;  // no stepping stone this close to a button's centre
+constexpr float kTrailLength = 420;   // stones below the first stop
+const wyr::Color kMapGreen = wyr::Color::hex(0x9FDCA3);  // the tiles' grass, behind everything
+
+// One stop of the path: a level or, once mini-game scenes exist, a mini-game.
+struct MapStop {
+    float depth = 0;
+    int number = 0;  // level number, or the mini-game's number N ("mg" + N)
+    bool miniGame = false;
+    int miniGameScene = 0;  // 4, 5 or 6
+    int miniGameEnumNo = 0;
+};
+
+std::vector<MapStop> mapStops() {
+    std::vector<MapStop> stops;
+    for (int i = 0; i < kMapLevels; ++i)
+        stops.push_back({kLevelDepths[static_cast<size_t>(i)], i + 1});
+    return stops;
+}
+
+Vec2 stopPosition(float depth) {
+    return {mapPathX(depth), -depth};
+}
+
+void tiles(wyr::World& w, wyr::GameObject& content) {
+    for (int k = 0; k < kMapTiles; ++k) {
+        const float y = -kMapBottomDepth + kMapTileHeight * (static_cast<float>(k) + 0.5f);
+        image(w, content, "Tile" + std::to_string(k), k % 2 == 0 ? "map_tile" : "map_tile_alt",
+              {0, y}, {wyr::kCanvasWidth, kMapTileHeight});
+    }
+}
+
+// Stepping stones along the path: evenly spaced between each two stops, clear of the buttons,
+// plus a short trail below the first stop where the journey starts.
+void path(wyr::World& w, wyr::GameObject& content, const std::vector<MapStop>& stops) {
+    wyr::GameObject& dots = node(w, content, "Path", {0, 0}, {0, 0});
+    int n = 0;
+    auto stones = [&](float fromDepth, float toDepth, float clearFrom, float clearTo) {
+        // The curve sampled finely, with its running length.
+        std::vector<Vec2> pts;
+        std::vector<float> along{0};
+        const float step = fromDepth > toDepth ? -2.f : 2.f;
+        for (float d = fromDepth;; d += step) {
+            if ((step < 0 && d < toDepth) || (step > 0 && d > toDepth)) d = toDepth;
+            pts.push_back(stopPosition(d));
+            if (pts.size() > 1)
+                along.push_back(along.back() + wyr::length(pts.back() - pts[pts.size() - 2]));
+            if (d == toDepth) break;
+        }
+        const float usable = along.back() - clearFrom - clearTo;
+        if (usable <= 0) return;
+        const int count = std::max(1, static_cast<int>(std::lround(usable / kDotSpacing)) + 1);
+        size_t j = 0;
+        for (int k = 0; k < count; ++k) {
+            const float at = clearFrom + (count == 1 ? usable / 2
+                                                     : usable * static_cast<float>(k) /
+                                                           static_cast<float>(count - 1));
+            while (j + 1 < along.size() && along[j + 1] < at) ++j;
+            image(w, dots, "PathDot" + std::to_string(n++), "map_path_dot", pts[j], {60, 60});
+        }
+    };
+    stones(stops.front().depth + kTrailLength, stops.front().depth, 0, kDotClearance);
+    for (size_t i = 0; i + 1 < stops.size(); ++i)
+        stones(stops[i].depth, stops[i + 1].depth, kDotClearance, kDotClearance);
+}
+
+wyr::GameObject& look(wyr::World& w, wyr::GameObject& button, const char* name) {
+    wyr::GameObject& o = node(w, button, name, {0, 0}, {kButtonSize, kButtonSize});
+    o.setActive(false);
+    return o;
+}
+
+// A face of the button: the round level art, or the mini-game base tinted for the look.
+void face(wyr::World& w, wyr::GameObject& parent, const char* name, const MapStop& s,
+          const char* levelSprite, wyr::Color miniGameTint) {
+    if (s.miniGame)
+        image(w, parent, name, "minigame_base", {0, 0}, {kButtonSize, kButtonSize}, miniGameTint);
+    else
+        image(w, parent, name, levelSprite, {0, 0}, {kButtonSize, kButtonSize});
+}
+
+void fillTrack(wyr::World& w, wyr::GameObject& parent) {
+    wyr::Color c = palette::plum;
+    c.a = 0.22f;
+    image(w, parent, "FillTrack", "level_fill_ring", {0, 0}, {kButtonSize, kButtonSize}, c);
+}
+
+// One map button with the looks MapLevelButton switches: child order is draw order, so the
+// completed face covers the current face (a completed button shows both) and the lock covers both.
+MapLevelButton& mapButton(wyr::World& w, wyr::GameObject& content, const MapStop& s) {
+    const std::string name = (s.miniGame ? "MiniGame" : "Level") + std::to_string(s.number);
+    wyr::Button& button =
+        scenes::button(w, content, name, s.miniGame ? "minigame_base" : "level_button_base",
+                       stopPosition(s.depth), {kButtonSize, kButtonSize});
+    wyr::GameObject& o = button.gameObject();
+    auto& comp = o.addComponent<MapLevelButton>();
+    button.onClick.bind(&comp, "GoToLevel");
+
+    wyr::GameObject& current = look(w, o, "CurrentMode");
+    wyr::Color glow = palette::white;
+    wyr::Image& highlight =
+        image(w, current, "Highlight", "level_highlight", {0, 0}, {320, 320}, glow);
+    auto& pulse = highlight.gameObject().addComponent<ScaleUpDownUIEffect>();
+    pulse.staticScaler = true;
+    pulse.scaleUpValue = 0.14f;
+    pulse.scaleEffectTime = 0.55f;
+    pulse.easeType = wyr::Ease::InOutSine;
+    face(w, current, "CurrentFace", s, "level_current", palette::sun);
+    fillTrack(w, current);
+
+    wyr::GameObject& completed = look(w, o, "CompletedMode");
+    face(w, completed, "CompletedFace", s, "level_completed", palette::leaf);
+    fillTrack(w, completed);
+
+    wyr::Image& fill =
+        image(w, o, "Fill", "level_fill_ring", {0, 0}, {kButtonSize, kButtonSize}, palette::violet);
+    fill.fillMethod = wyr::FillMethod::Radial360;
+    fill.fillOrigin = 2;  // from the top, clockwise
+    fill.fillAmount = 0;
+
+    wyr::GameObject& locked = look(w, o, "LockedMode");
+    face(w, locked, "LockedFace", s, "level_locked", palette::slate);
+    wyr::GameObject& lock = image(w, locked, "Lock", "icon_lock", {66, -62}, {92, 92}).gameObject();
+    wyr::GameObject& lockStar =
+        image(w, locked, "LockStar", "lock_star", {66, -62}, {100, 100}).gameObject();
+    lock.setActive(!s.miniGame);
+    lockStar.setActive(s.miniGame);
+
+    if (!s.miniGame) {
+        wyr::Text& label = text(w, o, "Number", std::to_string(s.number), {0, 10},
+                                {kButtonSize, kButtonSize}, 92, palette::white);
+        label.outlineColor = palette::ink;
+    }
+
+    wyr::GameObject& effect = look(w, o, "OpenEffect");
+    image(w, effect, "Burst", "open_effect", {0, 0}, {400, 400});
+    effect.localScale = {0.4f, 0.4f, 1};
+    auto& open = effect.addComponent<OpenCloseUIEffect>();
+    open.objectDefaultScale = 1.15f;
+    open.effectTime = 0.35f;
+    open.easeType = wyr::Ease::OutBack;
+    effect.addComponent<rotateUIScript>().speed = 70;
+
+    comp.currentMode = current.handle();
+    comp.fillImage = fill.gameObject().handle();
+    comp.completedMode = completed.handle();
+    comp.lockedMode = locked.handle();
+    comp.lockImage = lock.handle();
+    comp.lockImageStar = lockStar.handle();
+    comp.openEffect = effect.handle();
+    comp.isMiniGame = s.miniGame;
+    if (s.miniGame) {
+        comp.miniGameIndex = s.number;
+        comp.miniGameEnumNo = s.miniGameEnumNo;
+        comp.miniGameOne = s.miniGameScene == 4;
+        comp.miniGameTwo = s.miniGameScene == 5;
+        comp.miniGameThree = s.miniGameScene == 6;
+    }
+    return comp;
+}
+
+}  // namespace
+
+void buildMapScene(wyr::World& w) {
+    camera(w);
+    w.createObject("SaveLoadManager").addComponent<SaveLoadManager>();
+
+    wyr::GameObject& canvas = wyr::createCanvas(w, "MapCanvas", 0);
+    wyr::Image& viewport = image(w, canvas, "Viewport", "", {0, 0},
+                                 {wyr::kCanvasWidth, wyr::kCanvasHeight}, kMapGreen);
+    viewport.raycastTarget = true;  // drags anywhere on the map scroll it
+
+    wyr::GameObject& content = node(w, viewport.gameObject(), "ScrollContent", {0, kMapScrollTop},
+                                    {wyr::kCanvasWidth, kMapHeight});
+    content.pivot = {0.5f, kMapPivotY};
+    auto& scroll = viewport.gameObject().addComponent<wyr::ScrollView>();
+    scroll.content = content.handle();
+    scroll.minY = kMapScrollTop;
+    scroll.maxY = kMapScrollBottom;
+
+    const std::vector<MapStop> stops = mapStops();
+    tiles(w, content);
+    path(w, content, stops);
+
+    std::vector<wyr::ObjectHandle> levelButtons;
+    MapLevelButton* guard = nullptr;  // a mini-game stop guards the level right after it
+    for (const MapStop& s : stops) {
+        MapLevelButton& b = mapButton(w, content, s);
+        if (s.miniGame) {
+            guard = &b;
+            continue;
+        }
+        if (guard) b.connectedMiniGame = guard;
+        guard = nullptr;
+        levelButtons.push_back(b.gameObject().handle());
+    }
+
+    auto& manager = w.createObject("MapManager").addComponent<MapManager>();
+    manager.scrollContent = content.handle();
+    manager.levelButtons = std::move(levelButtons);
+}
+
+}  // namespace scenes

@@ -1,0 +1,200 @@
+// The start screen and the level map as the game builds them: the launch into the map, the looks
+// the map gives its buttons, the layout against the map's scroll targets, and touches on a map
+// that the faded start screen still lies over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/testing/test_host.h"
+#include "platform/ui/ui.h"
+#include "scenes/MapScene.h"
+#include "scenes/SceneList.h"
+#include "scenes/StartScene.h"
+
+using namespace wyr;
+
+namespace {
+
+constexpr float kHalfScreen = kCanvasHeight / 2;
+constexpr float kButtonHalf = 110;
+
+class StartMapTest : public ::testing::Test {
+  protected:
+    TestHost host;
+    double mapLoadedAt = -1;
+
+    void SetUp() override {
+        host.world().setScenes(scenes::sceneList());
+        host.world().onSceneLoaded = [this](int index) {
+            if (index == 3 && mapLoadedAt < 0) mapLoadedAt = host.world().time();
+        };
+    }
+    void TearDown() override { EXPECT_EQ(host.world().nameErrors(), 0); }
+
+    // Saved progress at the start of level `level`, `answered` questions into it.
+    void saveLevel(int level, int answered = 0) {
+        host.store().setInt("level", level);
+        host.store().setInt("question", 3 * (level - 1) + 1 + answered);
+    }
+    // Runs until `seconds` after the map was loaded.
+    void advanceToMapTime(double seconds) {
+        ASSERT_GE(mapLoadedAt, 0) << "the map has not been loaded";
+        host.advance(mapLoadedAt + seconds - host.world().time());
+    }
+    GameObject& part(int level, const std::string& path) {
+        GameObject* o = host.world().findObject("Level" + std::to_string(level));
+        if (!o) throw MissingReference("no Level" + std::to_string(level));
+        GameObject* p = path.empty() ? o : o->find(path);
+        if (!p) throw MissingReference("Level" + std::to_string(level) + "/" + path);
+        return *p;
+    }
+    bool shows(int level, const std::string& path) { return part(level, path).activeSelf(); }
+    float fill(int level) { return part(level, "Fill").getComponent<Image>()->fillAmount; }
+    bool interactable(int level) { return part(level, "").getComponent<Button>()->interactable; }
+    float contentY() { return host.find("ScrollContent")->localPosition.y; }
+
+    enum class Look { Completed, Current, Locked };
+    void expectLook(int level, Look look) {
+        SCOPED_TRACE("Level" + std::to_string(level));
+        switch (look) {
+            case Look::Completed:
+                EXPECT_TRUE(shows(level, "CompletedMode"));
+                EXPECT_TRUE(shows(level, "CurrentMode"));
+                EXPECT_FALSE(shows(level, "CurrentMode/Highlight"));
+                EXPECT_FALSE(shows(level, "LockedMode"));
+                EXPECT_EQ(fill(level), 1.f);
+                break;
+            case Look::Current:
+                EXPECT_TRUE(shows(level, "CurrentMode"));
+                EXPECT_TRUE(shows(level, "CurrentMode/Highlight"));
+                EXPECT_FALSE(shows(level, "CompletedMode"));
+                EXPECT_TRUE(interactable(level));
+                break;
+            case Look::Locked:
+                EXPECT_TRUE(shows(level, "LockedMode"));
+                EXPECT_TRUE(shows(level, "LockedMode/Lock"));
+                EXPECT_FALSE(shows(level, "LockedMode/LockStar"));
+                EXPECT_FALSE(shows(level, "CurrentMode"));
+                EXPECT_FALSE(interactable(level));
+                break;
+        }
+    }
+};
+
+TEST_F(StartMapTest, FirstLaunchShowsTheStartScreenThenUnlocksLevelOneOnTheMap) {
+    host.world().loadSceneNow(0);
+    host.advance(2.9);
+    EXPECT_EQ(host.world().activeSceneIndex(), 0);
+    EXPECT_GT(host.findComponent<Image>("LoadingBarFill")->fillAmount, 0.9f);
+    host.advance(0.2);
+    ASSERT_EQ(host.world().activeSceneIndex(), 3);
+    EXPECT_NEAR(mapLoadedAt, 3.0, 2.0 / 60);
+    // The persistent objects of the run came along.
+    for (const char* name : {"StartScreen", "bgMusic"}) EXPECT_NE(host.find(name), nullptr) << name;
+
+    advanceToMapTime(1.1);
+    EXPECT_EQ(contentY(), 9250.f);
+    // Current with nothing answered: the lock is shown, then opened by the unlock animation.
+    expectLook(1, Look::Current);
+    EXPECT_EQ(fill(1), 0.f);
+    EXPECT_TRUE(shows(1, "LockedMode"));
+    EXPECT_FALSE(shows(1, "OpenEffect"));
+    advanceToMapTime(1.65);
+    EXPECT_TRUE(shows(1, "OpenEffect"));
+    EXPECT_TRUE(shows(1, "LockedMode"));
+    advanceToMapTime(2.0);
+    EXPECT_FALSE(shows(1, "LockedMode"));
+    advanceToMapTime(2.5);
+    EXPECT_FALSE(shows(1, "OpenEffect"));
+    for (int level = 2; level <= scenes::kMapLevels; ++level) expectLook(level, Look::Locked);
+}
+
+TEST_F(StartMapTest, FadedStartScreenLetsTheTapThroughToTheMap) {
+    host.world().loadSceneNow(0);
+    host.advance(3.1);
+    // Mid-fade the start screen still covers the map.
+    GameObject* screen = host.find("StartScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getComponent<Canvas>()->sortingOrder, scenes::kStartScreenShownOrder);
+    advanceToMapTime(1.2);
+    auto* fade = screen->getComponent<FadeGroup>();
+    EXPECT_EQ(fade->alpha, 0.f);
+    EXPECT_FALSE(fade->blocksRaycasts);
+    EXPECT_LT(screen->getComponent<Canvas>()->sortingOrder,
+              host.find("MapCanvas")->getComponent<Canvas>()->sortingOrder);
+
+    EXPECT_EQ(host.pointer().hitTest(host.world(), host.centerOf("Level1"))->name(), "Level1");
+    ASSERT_TRUE(host.tap("Level1"));
+    host.frame();
+    EXPECT_EQ(host.world().activeSceneIndex(), 1);
+}
+
+// Every level's button stands inside the screen once the map has scrolled to its stretch, with
+// the levels before it completed and those after it locked.
+TEST_F(StartMapTest, EachLevelIsCurrentAndInViewOnItsStretch) {
+    for (int level = 1; level <= scenes::kMapLevels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        TestHost h;
+        h.world().setScenes(scenes::sceneList());
+        h.store().setInt("level", level);
+        h.store().setInt("question", 3 * (level - 1) + 2);
+        h.world().loadSceneNow(3);
+        h.advance(1.1);
+        GameObject* button = h.find("Level" + std::to_string(level));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->find("CurrentMode")->activeSelf());
+        const Vec2 at = canvasPointOf(*button);
+        EXPECT_LT(at.y + kButtonHalf, kHalfScreen);
+        EXPECT_GT(at.y - kButtonHalf, -kHalfScreen);
+        EXPECT_LT(std::abs(at.x) + kButtonHalf, kCanvasWidth / 2);
+        if (level > 1) {
+            EXPECT_TRUE(h.find("Level" + std::to_string(level - 1) + "/CompletedMode"));
+        }
+        if (level < scenes::kMapLevels) {
+            EXPECT_TRUE(h.find("Level" + std::to_string(level + 1) + "/LockedMode"));
+        }
+        EXPECT_EQ(h.world().nameErrors(), 0);
+    }
+}
+
+TEST_F(StartMapTest, LevelTwelveMidLevel) {
+    saveLevel(12, 1);
+    host.world().loadSceneNow(3);
+    host.advance(1.1);
+    EXPECT_EQ(contentY(), 5300.f);
+    expectLook(11, Look::Completed);
+    expectLook(12, Look::Current);
+    expectLook(13, Look::Locked);
+    EXPECT_FLOAT_EQ(fill(12), 0.33333334f);
+    // Midway through a level there is no unlock animation.
+    EXPECT_FALSE(shows(12, "LockedMode"));
+    host.advance(1);
+    EXPECT_FALSE(shows(12, "OpenEffect"));
+}
+
+TEST_F(StartMapTest, BeyondTheLastButtonEveryLevelIsCompletedAndTheMapStaysAtTheTop) {
+    saveLevel(scenes::kMapLevels + 1);
+    host.world().loadSceneNow(3);
+    host.advance(1.1);
+    EXPECT_EQ(contentY(), scenes::kMapScrollTop);
+    for (int level = 1; level <= scenes::kMapLevels; ++level) expectLook(level, Look::Completed);
+}
+
+TEST_F(StartMapTest, FingerScrollsTheMapWithinItsContent) {
+    saveLevel(12);
+    host.world().loadSceneNow(3);
+    host.advance(1.1);
+    // A drag that starts on a button scrolls and does not start the level.
+    host.drag(host.centerOf("Level12"), host.centerOf("Level12") + Vec2{0, -400}, 0.3);
+    EXPECT_EQ(host.world().activeSceneIndex(), 3);
+    EXPECT_LT(contentY(), 5300.f - 300);
+    for (int i = 0; i < 5; ++i) host.drag({0, -1000}, {0, 1000}, 0.2);
+    host.advance(2);
+    EXPECT_EQ(contentY(), scenes::kMapScrollBottom);
+    for (int i = 0; i < 6; ++i) host.drag({0, 1000}, {0, -1000}, 0.2);
+    host.advance(2);
+    EXPECT_EQ(contentY(), scenes::kMapScrollTop);
+}
+
+}  // namespace
