@@ -241,7 +241,11 @@ Database::~Database() {
 }
 
 Database& Database::defaultInstance() {
+    // Touch the log first so it is destroyed after this instance, whose worker may still log
+    // while it drains at exit.
+    static const bool logReady = (log::removeSink(-1), true);
     static Database instance;
+    (void)logReady;
     return instance;
 }
 
