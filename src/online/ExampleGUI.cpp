@@ -1,5 +1,6 @@
 #include "online/ExampleGUI.h"
 
+#include "online/OnlineSettings.h"
 #include "online/TevoDemoScript.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
@@ -62,7 +63,7 @@ void ExampleGUI::Track(const char* role) {
     Attribution* service = world().service<Attribution>();
     if (!service) return;
     wyr::services::AttributionEvent event;
-    event.token = setting(world(), std::string("attribution.tokens.") + role);
+    event.token = setting(world(), online::tokenSetting(role));
     service->trackEvent(event);
 }
 
@@ -70,7 +71,7 @@ void ExampleGUI::TrackRevenue(const char* role, double amount) {
     Attribution* service = world().service<Attribution>();
     if (!service) return;
     wyr::services::AttributionEvent event;
-    event.token = setting(world(), std::string("attribution.tokens.") + role);
+    event.token = setting(world(), online::tokenSetting(role));
     event.setRevenue(amount, "USD");
     service->trackEvent(event);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "events.h"
 #include "platform/engine/log.h"
 #include "platform/engine/paths.h"
 #include "platform/remote_db/remote_db.h"
@@ -194,6 +195,9 @@ const std::vector<Subcommand> kSubcommands{
      "load the server-side increment function; print the player account's ACL line",
      {"stats", "key-prefix"},
      setupRedisCommand},
+    {"events", "wyr-stats events [--data-dir DIR]",
+     "summarise the local event log: progression, ads shown, revenue by kind", {"data-dir"},
+     [](const Args& a) { return wyr_stats::eventsCommand(wyr::dataDirectory(a.flag("data-dir"))); }},
 };
 
 int usage(FILE* out) {
