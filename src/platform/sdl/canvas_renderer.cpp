@@ -78,11 +78,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderClear(r_);
-    int vx0 = static_cast<int>(std::floor(lb_.offsetX)),
-        vy0 = static_cast<int>(std::floor(lb_.offsetY));
-    int vx1 = static_cast<int>(std::ceil(lb_.offsetX + kCanvasWidth * lb_.scale));
-    int vy1 = static_cast<int>(std::ceil(lb_.offsetY + kCanvasHeight * lb_.scale));
-    SDL_Rect view{vx0, vy0, vx1 - vx0, vy1 - vy0};
+    SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
     SDL_RenderSetClipRect(r_, &view);
     for (Canvas* canvas : canvasesInDrawOrder(world))
         forEachDrawnObject(*canvas, [this](GameObject& o, float alpha) { drawObject(o, alpha); });
@@ -344,8 +340,8 @@ void CanvasRenderer::drawVignette(World& world) {
     }
     use(vignette_.get());
     // The mask is symmetric, so its orientation in pixel space does not matter.
-    Rect view{lb_.offsetX, lb_.offsetY, lb_.offsetX + kCanvasWidth * lb_.scale,
-              lb_.offsetY + kCanvasHeight * lb_.scale};
+    float x0 = static_cast<float>(lb_.offsetX), y0 = static_cast<float>(lb_.offsetY);
+    Rect view{x0, y0, x0 + static_cast<float>(lb_.viewWidth), y0 + static_cast<float>(lb_.viewHeight)};
     quad(Affine2{}, {view, 0, 0, 1, 1}, toSdl(fx->vignette.color, 1));
 }
 

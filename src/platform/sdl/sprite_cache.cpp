@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -90,9 +91,9 @@ bool SpriteCache::naturalSize(std::string_view name, float& w, float& h) {
 bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
     float scale = std::pow(2.f, r.step / 4.f);
     int w = std::clamp(static_cast<int>(std::ceil(s.w * scale)), 1, kMaxRaster);
-    SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
-    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_RWops* src = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
+    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, w, 0) : nullptr;
+    if (src) SDL_RWclose(src);
     SDL_Surface* surf = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (raw) SDL_FreeSurface(raw);
     if (!surf) {
@@ -104,13 +105,22 @@ bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
     SDL_LockSurface(surf);
     auto* px = static_cast<const uint32_t*>(surf->pixels);
     int pitch = surf->pitch / 4;
-    if (surf->w <= Atlas::kMaxItem && surf->h <= Atlas::kMaxItem) {
-        r.region = atlas_.add(px, surf->w, surf->h, pitch);
+    // The art ends a fraction into the last row and column; drop that part-covered edge (less
+    // than a pixel, stretched back when drawn) so full-bleed art has no faint seam.
+    float k = static_cast<float>(surf->w) / s.w;
+    int rw = std::clamp(static_cast<int>(std::floor(s.w * k + 0.05f)), 1, surf->w);
+    int rh = std::clamp(static_cast<int>(std::floor(s.h * k + 0.05f)), 1, surf->h);
+    if (rw <= Atlas::kMaxItem && rh <= Atlas::kMaxItem) {
+        r.region = atlas_.add(px, rw, rh, pitch);
         r.own.reset();
     }
     if (!r.region) {
-        r.own = makeTexture(renderer_, px, surf->w, surf->h, pitch);
-        r.region = {r.own.get(), 0, 0, 1, 1, surf->w, surf->h, 0};
+        r.own = makeTexture(renderer_, nullptr, rw, rh, rw);
+        if (r.own) {
+            SDL_Rect all{0, 0, rw, rh};
+            SDL_UpdateTexture(r.own.get(), &all, px, surf->pitch);
+        }
+        r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0};
     }
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);

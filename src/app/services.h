@@ -1,0 +1,33 @@
+#pragma once
+// The services the game reaches through the world (world.service<T>()), made and owned in one
+// place for every run mode. Add new services here: a member, its making in create(), its
+// setService in install().
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/online_services.h"
+#include "platform/audio/mixer.h"
+#include "platform/engine/world.h"
+#include "platform/services/haptics.h"
+#include "platform/store/key_value_store.h"
+
+namespace app {
+
+struct GameServices {
+    std::string dataDir;
+    std::unique_ptr<wyr::KeyValueStore> store;        // <data dir>/progress.sqlite
+    std::unique_ptr<wyr::audio::Mixer> mixer;         // the sound device, or silent
+    std::unique_ptr<wyr::services::Haptics> haptics;  // desktop: records and logs patterns
+    OnlineServices online;                            // settings, analytics, attribution, ads
+    // Still to come here: the answer-statistics database.
+
+    // withSound false: the null mixer (headless, scripts, screenshots). setFlags: the values
+    // of --set key=value flags.
+    static GameServices create(const std::string& dataDir, bool withSound,
+                               const std::vector<std::string>& setFlags);
+    // Sets every service on the world; call before the first scene loads.
+    void install(wyr::World& world);
+};
+
+}  // namespace app

@@ -1,0 +1,89 @@
+// The built wyr binary: exit statuses and what it prints, run in a temporary data directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("wyr_app_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs wyr with `args` (and `env` before it); returns the exit status.
+    int wyr(const std::string& args, const std::string& env = "") {
+        std::string cmd = env + " " + std::string(WYR_TEST_BINARY_DIR) + "/wyr --data-dir " +
+                          dir_.string() + " " + args + " >" + (dir_ / "out").string() + " 2>" +
+                          (dir_ / "err").string();
+        int rc = std::system(cmd.c_str());
+        out_ = slurp(dir_ / "out");
+        err_ = slurp(dir_ / "err");
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    fs::path script(const std::string& text) {
+        fs::path p = dir_ / "qa.txt";
+        std::ofstream(p) << text;
+        return p;
+    }
+
+    fs::path dir_;
+    std::string out_, err_;
+};
+
+TEST_F(AppTest, PassingScriptExitsZeroWithJsonLines) {
+    EXPECT_EQ(
+        wyr("--headless --seed 7 --script " + script("wait 0.2\nexpect scene 0\ndump\n").string()),
+        0)
+        << out_;
+    EXPECT_NE(out_.find(R"("event":"scene","index":0)"), std::string::npos) << out_;
+    EXPECT_NE(out_.find(R"("ok":true)"), std::string::npos);
+    EXPECT_NE(out_.find(R"("event":"dump")"), std::string::npos);
+    EXPECT_EQ(err_, "") << "log lines go to standard output as JSON";
+    EXPECT_TRUE(fs::exists(dir_ / "wyr.log"));
+    EXPECT_TRUE(fs::exists(dir_ / "progress.sqlite"));
+}
+
+TEST_F(AppTest, FailingExpectExitsOneAndSaysWhy) {
+    EXPECT_EQ(wyr("--headless --seed 7 --script " + script("expect scene 3\n").string()), 1);
+    EXPECT_NE(out_.find("scene is 0, expected 3"), std::string::npos) << out_;
+    EXPECT_EQ(wyr("--headless --script " + script("tap NoSuchThing\n").string()), 1);
+    EXPECT_NE(out_.find("no active object named NoSuchThing"), std::string::npos) << out_;
+    EXPECT_EQ(wyr("--headless --script " + script("fly away\n").string()), 2);
+    EXPECT_NE(out_.find("line 1: unknown command"), std::string::npos) << out_;
+}
+
+TEST_F(AppTest, HeadlessAndScreenshotRuns) {
+    EXPECT_EQ(wyr("--headless --seconds 1 --seed 1"), 0) << err_;
+    fs::path png = dir_ / "shot.png";
+    EXPECT_EQ(wyr("--screenshot " + png.string() + " --at 0.5 --size 90x195"), 0) << err_;
+    EXPECT_EQ(slurp(png).substr(1, 3), "PNG");
+    EXPECT_EQ(wyr("--scene 99 --headless"), 2);
+    EXPECT_EQ(wyr("--size big"), 2);
+}
+
+TEST_F(AppTest, NoDisplayIsOneLinePointingToHeadless) {
+    EXPECT_EQ(wyr("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 2);
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_NE(err_.find("--headless"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("xvfb-run"), std::string::npos) << err_;
+    EXPECT_EQ(out_, "");
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Drawing on the pinned software renderer, checked at a few pixels. The target is 375 x 812, a
+// third of the reference canvas, so canvas point (x, y) lands on pixel ((x + 562.5) / 3,
+// (1218 - y) / 3).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/testing/test_host.h"
+#include "platform/ui/ui.h"
+
+namespace wyr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgb(uint32_t p) {
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+            static_cast<int>(p & 255)};
+}
+bool near(Rgb a, Rgb b, int tol = 4) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+int luma(Rgb c) {
+    return (c.r * 3 + c.g * 6 + c.b) / 10;
+}
+
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0},
+    kBlue{0, 0, 255};
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wyr_render_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "art");
+        std::ofstream(dir_ / "art" / "white.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+            << R"(<rect width="100" height="100" fill="#ffffff"/></svg>)";
+        std::ofstream(dir_ / "art" / "broken.svg") << "this is not an svg";
+        ::setenv("WYR_ASSET_DIR", dir_.c_str(), 1);
+        off_ = std::make_unique<OffscreenRenderer>(375, 812);
+        ASSERT_TRUE(off_->ok());
+        canvas_ = &createCanvas(world(), "Canvas", 0);
+    }
+    void TearDown() override {
+        off_.reset();
+        ::unsetenv("WYR_ASSET_DIR");
+        fs::remove_all(dir_);
+    }
+    World& world() { return host_.world(); }
+
+    // A plain or sprite image under `parent` (the canvas by default).
+    Image& image(const char* name, Vec2 at, Vec2 size, Color color, std::string sprite = {},
+                 GameObject* parent = nullptr) {
+        GameObject& o = world().createObject(name, parent ? parent : canvas_);
+        o.setAnchoredPosition(at);
+        o.size = size;
+        Image& img = o.addComponent<Image>();
+        img.color = color;
+        img.sprite = std::move(sprite);
+        return img;
+    }
+    Rgb at(Vec2 canvasPoint) {
+        Vec2 p = Letterbox::fit(375, 812).toPixels(canvasPoint);
+        return rgb(off_->pixel(static_cast<int>(p.x), static_cast<int>(p.y)));
+    }
+    void draw() { off_->render(world()); }
+
+    fs::path dir_;
+    TestHost host_;
+    std::unique_ptr<OffscreenRenderer> off_;
+    GameObject* canvas_ = nullptr;
+};
+
+TEST_F(RenderTest, ImagesShowTheirColourTintAndAlpha) {
+    image("plain", {-300, 0}, {150, 150}, Color::hex(0xFF0000));
+    image("tinted", {0, 0}, {150, 150}, Color::hex(0x0000FF), "white");
+    image("half", {300, 0}, {150, 150}, {1, 1, 1, 0.5f}, "white");
+    Image& rotated = image("bar", {0, 700}, {600, 30}, Color::hex(0x00FF00));
+    rotated.gameObject().localEulerAngles.z = 90;
+    draw();
+    EXPECT_TRUE(near(at({-300, 0}), kRed));
+    EXPECT_TRUE(near(at({0, 0}), kBlue));
+    EXPECT_TRUE(near(at({300, 0}), {128, 128, 128}));
+    EXPECT_TRUE(near(at({-200, 0}), kBlack)) << "nothing between the images";
+    // Turned a quarter: tall and thin.
+    EXPECT_TRUE(near(at({0, 950}), kGreen));
+    EXPECT_TRUE(near(at({200, 700}), kBlack));
+    // Outside the canvas the target is black, inside the viewport something is drawn.
+    EXPECT_EQ(rgb(off_->pixel(0, 0)).r, 0);
+}
+
+TEST_F(RenderTest, FillAmountClipsTheImage) {
+    struct Case {
+        FillMethod method;
+        int origin;
+        bool clockwise;
+        float amount;
+        Vec2 filled, empty;  // offsets from the centre of a 300 x 300 image
+    } cases[] = {
+        {FillMethod::Horizontal, 0, true, 0.5f, {-75, 0}, {75, 0}},
+        {FillMethod::Horizontal, 1, true, 0.5f, {75, 0}, {-75, 0}},
+        {FillMethod::Vertical, 0, true, 0.3f, {0, -120}, {0, 0}},
+        {FillMethod::Vertical, 1, true, 0.3f, {0, 120}, {0, 0}},
+        // A quarter from the top, clockwise: the top-right quadrant only.
+        {FillMethod::Radial360, 2, true, 0.25f, {75, 75}, {-75, 75}},
+        {FillMethod::Radial360, 2, false, 0.25f, {-75, 75}, {75, 75}},
+        // Three quarters from the bottom, clockwise: all but the bottom-right quadrant.
+        {FillMethod::Radial360, 0, true, 0.75f, {75, 75}, {75, -75}},
+        {FillMethod::Radial360, 0, true, 0.75f, {-75, -75}, {75, -75}},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        createCanvas(host.world(), "Canvas", 0);
+        GameObject& o = host.world().createObject("fill", host.world().findObject("Canvas"));
+        o.size = {300, 300};
+        Image& img = o.addComponent<Image>();
+        img.sprite = "white";
+        img.fillMethod = c.method;
+        img.fillOrigin = c.origin;
+        img.fillClockwise = c.clockwise;
+        img.fillAmount = c.amount;
+        off_->render(host.world());
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(c.method) << " origin "
+                                          << c.origin << " amount " << c.amount);
+        EXPECT_TRUE(near(at(c.filled), kWhite));
+        EXPECT_TRUE(near(at(c.empty), kBlack));
+    }
+}
+
+TEST_F(RenderTest, DrawingOrderFollowsCanvasSortingAndSiblings) {
+    // The canvas made first sorts higher: it must still draw on top.
+    GameObject& top = createCanvas(world(), "Top", 5);
+    image("over", {0, 0}, {200, 200}, Color::hex(0x00FF00), {}, &top);
+    image("under", {0, 0}, {400, 400}, Color::hex(0xFF0000));
+    // Siblings: the later one draws over the earlier one, until the order changes.
+    Image& first = image("first", {0, 600}, {200, 200}, Color::hex(0x0000FF));
+    image("second", {0, 600}, {200, 200}, Color::hex(0xFFFFFF));
+    draw();
+    EXPECT_TRUE(near(at({0, 0}), kGreen));
+    EXPECT_TRUE(near(at({150, 0}), kRed));
+    EXPECT_TRUE(near(at({0, 600}), kWhite));
+    first.gameObject().setAsLastSibling();
+    draw();
+    EXPECT_TRUE(near(at({0, 600}), kBlue));
+}
+
+TEST_F(RenderTest, FadeGroupsMultiplyAlphaAndHideAtZero) {
+    GameObject& group = world().createObject("Group", canvas_);
+    FadeGroup& fade = group.addComponent<FadeGroup>();
+    fade.alpha = 0.5f;
+    GameObject& inner = world().createObject("Inner", &group);
+    inner.addComponent<FadeGroup>().alpha = 0.5f;
+    image("a", {-200, 0}, {200, 200}, Color::hex(0xFFFFFF), {}, &group);
+    image("b", {200, 0}, {200, 200}, Color::hex(0xFFFFFF), "white", &inner);
+    draw();
+    EXPECT_TRUE(near(at({-200, 0}), {128, 128, 128}));
+    EXPECT_TRUE(near(at({200, 0}), {64, 64, 64}));
+    fade.alpha = 0;
+    draw();
+    EXPECT_TRUE(near(at({-200, 0}), kBlack));
+    EXPECT_TRUE(near(at({200, 0}), kBlack));
+}
+
+TEST_F(RenderTest, TextInksInsideItsRectOnly) {
+    image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
+    GameObject& label = world().createObject("Label", canvas_);
+    label.size = {600, 300};
+    label.setAnchoredPosition({0, 400});
+    Text& t = label.addComponent<Text>();
+    t.text = "Would you rather <b>fly</b>\nor <color=#FF0000>swim</color>?";
+    t.color = Color::hex(0x202020);
+    t.fontSize = 80;
+    draw();
+    auto scan = [&](Rect r, auto&& fn) {
+        for (float y = r.y0; y <= r.y1; y += 3)
+            for (float x = r.x0; x <= r.x1; x += 3) fn(at({x, y}));
+    };
+    int darkTop = 0, darkBottom = 0, red = 0, outside = 0;
+    scan({-300, 400, 300, 550}, [&](Rgb c) { darkTop += luma(c) < 100; });
+    scan({-300, 250, 300, 400}, [&](Rgb c) {
+        darkBottom += luma(c) < 100;
+        red += c.r > 200 && c.g < 80 && c.b < 80;
+    });
+    scan({-540, 560, 540, 1000}, [&](Rgb c) { outside += luma(c) < 250; });
+    scan({-540, -200, 540, 240}, [&](Rgb c) { outside += luma(c) < 250; });
+    EXPECT_GT(darkTop, 20) << "first line";
+    EXPECT_GT(darkBottom, 10) << "second line, after the line break";
+    EXPECT_GT(red, 10) << "colour tag";
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderTest, UnusableSpriteIsAPlaceholderAndOneErrorLine) {
+    LogCapture log;
+    image("missing", {-250, 0}, {300, 300}, Color::hex(0xFFFFFF), "no_such_art");
+    image("broken", {250, 0}, {300, 300}, Color::hex(0xFFFFFF), "broken");
+    for (int i = 0; i < 3; ++i) draw();
+    auto count = [&](const std::string& file) {
+        int n = 0;
+        for (const std::string& e : log.errors()) n += e.find(file) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count("no_such_art.svg"), 1);
+    EXPECT_EQ(count("broken.svg"), 1);
+    int magenta = 0;
+    for (float y = -140; y <= 140; y += 20)
+        for (float x = -390; x <= -110; x += 20) {
+            Rgb c = at({x, y});
+            magenta += near(c, {255, 0, 255}, 8);
+        }
+    EXPECT_GT(magenta, 10);
+    EXPECT_TRUE(near(at({250, 0}), {255, 0, 255}, 8) || near(at({250, 0}), {128, 128, 128}, 8));
+}
+
+TEST_F(RenderTest, VignetteDarkensTheEdgesMoreAsIntensityGrows) {
+    image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
+    ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
+    fx.vignette.intensity = 0.53f;
+    draw();
+    Rgb centreSoft = at({0, 0}), edgeSoft = at({-550, 0}), cornerSoft = at({-550, 1200});
+    fx.vignette.intensity = 0.68f;
+    draw();
+    Rgb edgeStrong = at({-550, 0}), cornerStrong = at({-550, 1200});
+    EXPECT_GT(luma(centreSoft), 245);
+    EXPECT_LT(luma(edgeSoft), 235);
+    EXPECT_GT(luma(edgeSoft), 120) << "a soft edge at rest";
+    EXPECT_LT(luma(edgeStrong), luma(edgeSoft) - 20);
+    EXPECT_LE(luma(cornerStrong), luma(cornerSoft));
+}
+
+TEST(Letterbox, PixelsAndCanvasUnitsRoundTrip) {
+    for (auto [w, h] : {std::pair{450, 975}, {1000, 975}, {450, 1500}, {1125, 2436}}) {
+        Letterbox lb = Letterbox::fit(w, h);
+        EXPECT_LE(lb.viewWidth, w);
+        EXPECT_LE(lb.viewHeight, h);
+        EXPECT_TRUE(lb.viewWidth == w || lb.viewHeight == h) << "touches two sides";
+        Vec2 c = lb.toCanvas(lb.toPixels({123, -456}));
+        EXPECT_NEAR(c.x, 123, 1e-2);
+        EXPECT_NEAR(c.y, -456, 1e-2);
+        Vec2 corner = lb.toPixels({-kCanvasWidth / 2, kCanvasHeight / 2});
+        EXPECT_NEAR(corner.x, lb.offsetX, 1e-3);
+        EXPECT_NEAR(corner.y, lb.offsetY, 1e-3);
+    }
+}
+
+}  // namespace
+}  // namespace wyr
