@@ -11,6 +11,7 @@
 #include "map/MapManager.h"
 #include "platform/ui/ui.h"
 #include "scenes/Build.h"
+#include "scenes/OnlineServices.h"
 #include "ui/UIEffects.h"
 
 namespace scenes {
@@ -192,6 +193,7 @@ MapLevelButton& mapButton(wyr::World& w, wyr::GameObject& content, const MapStop
 
 void buildMapScene(wyr::World& w) {
     camera(w);
+    addOnlineServices(w);
     w.createObject("SaveLoadManager").addComponent<SaveLoadManager>();
 
     wyr::GameObject& canvas = wyr::createCanvas(w, "MapCanvas", 0);

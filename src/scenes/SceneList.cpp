@@ -2,23 +2,27 @@
 
 #include "platform/ui/ui.h"
 #include "scenes/MapScene.h"
+#include "scenes/QuestionScene.h"
 #include "scenes/StartScene.h"
 
 namespace scenes {
 
 std::vector<wyr::SceneBuilder> sceneList() {
     // Scenes are filled in as the game grows; until then a slot is a plain canvas.
-    auto placeholder = [](wyr::World& w) {
+    [[maybe_unused]] auto placeholder = [](wyr::World& w) {
         wyr::GameObject& canvas = wyr::createCanvas(w, "Canvas", 0);
         auto& bg = w.createObject("Background", &canvas);
         bg.size = {wyr::kCanvasWidth, wyr::kCanvasHeight};
         bg.addComponent<wyr::Image>().color = wyr::Color::hex(0x7B5CFA);
     };
     return {
-        buildStartScene,  // 0: start screen
-        placeholder,      // 1
-        placeholder,      // 2
-        buildMapScene,    // 3: level map
+        buildStartScene,       // 0: start screen
+        buildQuestionScene,    // 1: question scene, slider mechanic
+        buildComingSoonScene,  // 2: question scene, drag and drop (not built yet)
+        buildMapScene,         // 3: level map
+        buildComingSoonScene,  // 4-6: the mini-games (not built yet)
+        buildComingSoonScene,
+        buildComingSoonScene,
     };
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/assets.h"
 #include "platform/ui/ui.h"
 #include "scenes/Build.h"
+#include "scenes/OnlineServices.h"
 #include "ui/TutorialHands.h"
 
 WYR_NO_METHODS(StartScreenLayer)
@@ -116,9 +117,8 @@ void music(wyr::World& w) {
     o.addComponent<bgMusic>();
 }
 
-// ---- Analytics: the start-up component and the analytics hub go here (placed by the analytics
-// ---- and attribution work; nothing of it is built yet).
-void analytics(wyr::World&) {}
+// ---- Analytics: the start-up component, the analytics hub and the ad manager.
+void analytics(wyr::World& w) { addOnlineServices(w); }
 
 }  // namespace
 

@@ -1,0 +1,42 @@
+#include "app/check_content.h"
+
+#include <ostream>
+
+#include "questions/Content.h"
+
+namespace app {
+
+namespace {
+
+void printProblems(const content::Content& c, std::ostream& out) {
+    for (const content::Problem& p : c.problems) out << p.text() << '\n';
+}
+
+}  // namespace
+
+int checkContent(std::ostream& out) {
+    const std::string dir = content::assetDirectory();
+    content::Content c = content::load(dir);
+    if (!c.ok()) {
+        printProblems(c, out);
+        out << c.problems.size() << (c.problems.size() == 1 ? " problem" : " problems") << " in "
+            << dir << "/data\n";
+        return 1;
+    }
+    out << "content ok: " << c.questions.size() << " questions, " << c.cards.unlocked.size()
+        << " cards (" << dir << "/data)\n";
+    return 0;
+}
+
+bool contentUsable(std::ostream& err) {
+    const std::string dir = content::assetDirectory();
+    content::Content c = content::load(dir);
+    if (c.ok()) return true;
+    err << "wyr: the game content is broken, fix these and start again:\n";
+    printProblems(c, err);
+    err << "(" << c.problems.size() << (c.problems.size() == 1 ? " problem" : " problems") << " in "
+        << dir << "/data; `wyr --check-content` lists them)\n";
+    return false;
+}
+
+}  // namespace app

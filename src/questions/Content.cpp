@@ -1,0 +1,210 @@
+#include "questions/Content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/assets.h"
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kQuestionsFile = "questions.json";
+constexpr const char* kCardsFile = "cards.json";
+
+void report(std::vector<Problem>& out, const char* file, int record, std::string message) {
+    out.push_back({file, record, std::move(message)});
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; players of the check care
+// about the rest ("parse error at line 3, column 5: ...").
+std::string parseMessage(const std::exception& e) {
+    std::string m = e.what();
+    if (m.rfind("[json.exception.", 0) == 0)
+        if (auto close = m.find("] "); close != std::string::npos) m.erase(0, close + 2);
+    return m;
+}
+
+// The top-level array `key` of an object, or null with a problem.
+const json* topArray(const std::string& text, const char* file, const char* key, json& doc,
+                     std::vector<Problem>& problems) {
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        report(problems, file, -1, "not valid JSON: " + parseMessage(e));
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains(key) || !doc[key].is_array()) {
+        report(problems, file, -1, std::string("expected an object with a \"") + key + "\" array");
+        return nullptr;
+    }
+    const json& arr = doc[key];
+    if (arr.empty()) {
+        report(problems, file, -1, std::string("holds no ") + key);
+        return nullptr;
+    }
+    return &arr;
+}
+
+// A required non-empty text field; false (with a problem) when absent, not text or empty.
+bool textField(const json& rec, const char* name, const char* file, int record, std::string& out,
+               std::vector<Problem>& problems, bool mayBeEmpty = false) {
+    auto it = rec.find(name);
+    if (it == rec.end()) {
+        report(problems, file, record, std::string(name) + " is missing");
+        return false;
+    }
+    if (!it->is_string()) {
+        report(problems, file, record, std::string(name) + " is not text");
+        return false;
+    }
+    out = it->get<std::string>();
+    if (!mayBeEmpty && out.find_first_not_of(" \t\r\n") == std::string::npos) {
+        report(problems, file, record, std::string(name) + " is empty");
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+std::string Problem::text() const {
+    std::string where = record > 0 ? file + " record " + std::to_string(record) : file;
+    return where + ": " + message;
+}
+
+std::string assetDirectory() {
+    return wyr::assetDirectory();
+}
+
+std::vector<QuestionSO> parseQuestions(const std::string& text, const std::string& artDir,
+                                       std::vector<Problem>& problems) {
+    std::vector<QuestionSO> out;
+    json doc;
+    const json* arr = topArray(text, kQuestionsFile, "questions", doc, problems);
+    if (!arr) return out;
+
+    std::map<int, int> seenNo;  // questionNo -> first record holding it
+    int record = 0;
+    for (const json& rec : *arr) {
+        ++record;
+        if (!rec.is_object()) {
+            report(problems, kQuestionsFile, record, "is not an object");
+            continue;
+        }
+        const size_t before = problems.size();
+        QuestionSO q;
+
+        if (auto it = rec.find("questionNo"); it == rec.end())
+            report(problems, kQuestionsFile, record, "questionNo is missing");
+        else if (!it->is_number_integer() || it->get<long long>() < 1)
+            report(problems, kQuestionsFile, record,
+                   "questionNo is not a whole number of 1 or more");
+        else {
+            q.questionNo = it->get<int>();
+            auto [pos, fresh] = seenNo.emplace(q.questionNo, record);
+            if (!fresh)
+                report(problems, kQuestionsFile, record,
+                       "questionNo " + std::to_string(q.questionNo) + " repeats record " +
+                           std::to_string(pos->second));
+        }
+
+        std::string mechanic;
+        if (textField(rec, "mechanic", kQuestionsFile, record, mechanic, problems)) {
+            if (mechanic == "Slider")
+                q.mechanic = MecType::Slider;
+            else if (mechanic == "DragDrop")
+                q.mechanic = MecType::DragDrop;
+            else
+                report(problems, kQuestionsFile, record,
+                       "mechanic \"" + mechanic + "\" is neither \"Slider\" nor \"DragDrop\"");
+        }
+
+        textField(rec, "keyword", kQuestionsFile, record, q.keyword, problems);
+        textField(rec, "leftOption", kQuestionsFile, record, q.leftOption, problems);
+        textField(rec, "rightOption", kQuestionsFile, record, q.rightOption, problems);
+
+        bool genericOk = false;
+        if (auto it = rec.find("genericGuy"); it == rec.end())
+            report(problems, kQuestionsFile, record, "genericGuy is missing");
+        else if (!it->is_boolean())
+            report(problems, kQuestionsFile, record, "genericGuy is not true or false");
+        else {
+            q.genericGuy = it->get<bool>();
+            genericOk = true;
+        }
+
+        // The picture may stay empty only when the generic figure stands in for it.
+        std::string picture;
+        if (textField(rec, "picture", kQuestionsFile, record, picture, problems,
+                      /*mayBeEmpty=*/true)) {
+            if (picture.empty()) {
+                if (genericOk && !q.genericGuy)
+                    report(problems, kQuestionsFile, record,
+                           "picture is empty and genericGuy is false");
+            } else if (!artDir.empty() &&
+                       !std::filesystem::is_regular_file(artDir + "/" + picture + ".svg")) {
+                report(problems, kQuestionsFile, record,
+                       "picture \"" + picture + "\" does not exist in assets/art");
+            }
+            q.questionSprite = picture;
+        }
+
+        if (problems.size() == before) out.push_back(std::move(q));
+    }
+    return out;
+}
+
+Cards parseCards(const std::string& text, std::vector<Problem>& problems) {
+    Cards out;
+    json doc;
+    const json* arr = topArray(text, kCardsFile, "cards", doc, problems);
+    if (!arr) return out;
+    int record = 0;
+    for (const json& rec : *arr) {
+        ++record;
+        if (!rec.is_object()) {
+            report(problems, kCardsFile, record, "is not an object");
+            continue;
+        }
+        std::string locked, unlocked;
+        // Both texts of a card or neither, so the two arrays stay of equal length.
+        bool okLocked = textField(rec, "locked", kCardsFile, record, locked, problems);
+        bool okUnlocked = textField(rec, "unlocked", kCardsFile, record, unlocked, problems);
+        if (okLocked && okUnlocked) {
+            out.locked.push_back(std::move(locked));
+            out.unlocked.push_back(std::move(unlocked));
+        }
+    }
+    return out;
+}
+
+Content load(const std::string& assetDir) {
+    Content c;
+    std::string text;
+    if (!readFile(assetDir + "/data/" + kQuestionsFile, text))
+        report(c.problems, kQuestionsFile, -1, "cannot be read from " + assetDir + "/data");
+    else
+        c.questions = parseQuestions(text, assetDir + "/art", c.problems);
+    if (!readFile(assetDir + "/data/" + kCardsFile, text))
+        report(c.problems, kCardsFile, -1, "cannot be read from " + assetDir + "/data");
+    else
+        c.cards = parseCards(text, c.problems);
+    return c;
+}
+
+}  // namespace content

@@ -1,0 +1,105 @@
+// The app binary on scene 1: a scripted QA run, `--check-content`, and a start with broken
+// content. Skipped when the binary has not been built.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssets = WYR_DEFAULT_ASSET_DIR;
+const fs::path kSource = kAssets.parent_path();
+
+struct Outcome {
+    int status = -1;  // exit code; -1 when the process did not exit normally
+    std::string output;
+};
+
+// Runs a shell command with stderr folded into stdout.
+Outcome run(const std::string& command) {
+    Outcome r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        wyr_ = fs::path(WYR_TEST_BINARY_DIR) / "wyr";
+        if (!fs::exists(wyr_)) GTEST_SKIP() << "no app binary at " << wyr_;
+        dir_ = fs::temp_directory_path() /
+               ("wyr_app_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    // Everything the run keeps (progress, statistics, log) stays in the test's own directory.
+    std::string app(const std::string& args, const std::string& env = {}) {
+        return "cd '" + kSource.string() +
+               "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy WYR_DATA_DIR='" +
+               (dir_ / "data").string() + "' " + env + " '" + wyr_.string() + "' " + args;
+    }
+    // An asset directory whose questions file is `questions`; art and the other data are the real
+    // ones.
+    std::string brokenAssets(const std::string& questions) {
+        fs::path a = dir_ / "assets";
+        fs::create_directories(a / "data");
+        fs::create_directory_symlink(kAssets / "art", a / "art");
+        fs::create_directory_symlink(kAssets / "audio", a / "audio");
+        fs::copy_file(kAssets / "data" / "cards.json", a / "data" / "cards.json");
+        std::ofstream(a / "data" / "questions.json") << questions;
+        return a.string();
+    }
+
+    fs::path wyr_, dir_;
+};
+
+TEST_F(AppTest, ScriptedAnswerRunPasses) {
+    Outcome r = run(app("--headless --scene 1 --script tests/qa/scene1_answer.wyr --data-dir '" +
+                        (dir_ / "data").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("\"event\":\"done\""), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("\"ok\":false"), std::string::npos) << r.output;
+}
+
+TEST_F(AppTest, CheckContentPassesOnTheShippedContent) {
+    Outcome r = run(app("--check-content"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("content ok: 109 questions, 16 cards"), std::string::npos) << r.output;
+}
+
+TEST_F(AppTest, BrokenContentIsNamedAndStopsTheStartCleanly) {
+    const std::string assets = brokenAssets(
+        R"({"questions": [{"questionNo": 1, "mechanic": "Slider", "keyword": "k", "leftOption": "",)"
+        R"( "rightOption": "b", "picture": "q_space", "genericGuy": false}]})");
+    const std::string problem = "questions.json record 1: leftOption is empty";
+    const std::string env = "WYR_ASSET_DIR='" + assets + "'";
+
+    Outcome check = run(app("--check-content", env));
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find(problem), std::string::npos) << check.output;
+
+    // The game itself stops before its first scene with the same message: an exit, not a crash.
+    const std::string shot = "--screenshot '" + (dir_ / "shot.png").string() + "' --scene 1";
+    for (const std::string& mode : {std::string("--headless --seconds 1 --scene 1"), shot}) {
+        Outcome start = run(app(mode + " --data-dir '" + (dir_ / "data").string() + "'", env));
+        EXPECT_EQ(start.status, 1) << mode << "\n" << start.output;
+        EXPECT_NE(start.output.find(problem), std::string::npos) << mode << "\n" << start.output;
+    }
+}
+
+}  // namespace

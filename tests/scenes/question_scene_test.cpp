@@ -1,0 +1,90 @@
+// Scene 1 as the game builds it: the real scene list, the real builder and content, the
+// statistics in a throw-away SQLite file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/remote_db/remote_db.h"
+#include "platform/testing/test_host.h"
+#include "platform/ui/ui.h"
+#include "scenes/SceneList.h"
+
+namespace {
+
+namespace rdb = wyr::remote_db;
+using wyr::GameObject;
+
+constexpr std::string_view kStableNames[] = {
+    "WYRSlider",           "NextButton",         "SettingsButton",      "MoneyText",
+    "TitleText",           "LeftOptionText",     "RightOptionText",     "LeftPercentageText",
+    "RightPercentageText", "LevelText",          "EndLevelPanel",       "CoinButton",
+    "RewardedButton",      "EndLevelNextButton", "SettingsPanel",       "SoundButton",
+    "HapticButton",        "MusicButton",        "CloseSettingsButton", "TutorialPanel",
+};
+
+// Active or not: the hidden panels carry stable names too.
+int countNamed(const GameObject& o, std::string_view name) {
+    int n = o.name() == name ? 1 : 0;
+    for (int i = 0; i < o.childCount(); ++i) n += countNamed(*o.child(i), name);
+    return n;
+}
+
+class QuestionSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("wyr_scene1_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        rdb::Settings s;
+        s.stats = "sqlite:" + (dir_ / "stats.sqlite").string();
+        ASSERT_FALSE(rdb::configure(s));
+        host.world().setScenes(scenes::sceneList());
+    }
+    void TearDown() override {
+        EXPECT_EQ(host.world().nameErrors(), 0);
+        rdb::shutdown();
+        std::filesystem::remove_all(dir_);
+    }
+
+    int named(std::string_view name) {
+        int n = 0;
+        for (GameObject* root : host.world().roots()) n += countNamed(*root, name);
+        return n;
+    }
+    std::string label(std::string_view name) {
+        auto* t = host.findComponent<wyr::Text>(name);
+        return t ? t->text : std::string("<no label ") + std::string(name) + ">";
+    }
+    // The shown share: "73%" -> 73.
+    int share(std::string_view name) { return std::stoi(label(name)); }
+
+    std::filesystem::path dir_;
+    wyr::TestHost host;
+};
+
+TEST_F(QuestionSceneTest, BuildsWithEveryStableNameAndNoErrors) {
+    ASSERT_EQ(host.world().sceneCount(), 7);
+    host.world().loadSceneNow(1);
+    host.advance(1.5);
+    EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
+    for (std::string_view name : kStableNames) EXPECT_EQ(named(name), 1) << name;
+
+    // Question 1 of the shipped catalogue, in the question-shown state.
+    EXPECT_EQ(label("TitleText"), "Would you rather \n<size=90><b>live</b></size> ...?");
+    EXPECT_EQ(label("LeftOptionText"), "by the sea");
+    EXPECT_EQ(label("RightOptionText"), "in the mountains");
+    EXPECT_EQ(label("LevelText"), "LEVEL\n1");
+    EXPECT_EQ(label("MoneyText"), "0");
+    EXPECT_NE(host.find("WYRSlider"), nullptr);
+    EXPECT_EQ(host.find("NextButton"), nullptr);
+    EXPECT_EQ(host.find("EndLevelPanel"), nullptr);
+    EXPECT_EQ(host.find("SettingsPanel"), nullptr);
+    EXPECT_EQ(host.find("LeftPercentageText"), nullptr);
+}
+
+}  // namespace
