@@ -1,7 +1,13 @@
 #pragma once
 // Answer statistics store: per-question left/right counters and the launch counter in the
 // shared database, and the shares computed from them.
+//
+// Scene wiring: one per scene that records answers, with statisticSource, questionDBName and
+// userInfoDBName configured; the client (wyr::remote_db::configure) is set up by the app before.
+// The scene's StatisticSlider (if any, active when the answer comes) is started on this object.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/SideType.h"
 #include "core/Singleton.h"
@@ -10,7 +16,7 @@
 
 class VeskoManager : public Singleton<VeskoManager> {
     WYR_CLASS(VeskoManager)
-public:
+  public:
     StatisticType statisticSource = StatisticType::fromVeskoDB;
     std::optional<wyr::remote_db::DatabaseReference> questionDBRef;
     std::optional<wyr::remote_db::DatabaseReference> userInfoDBRef;
@@ -23,12 +29,28 @@ public:
     int numberOfLogins = 0;
 
     void SaveQuestionDataToDB(SideType selectedSide);
+    // Reads the current question's counters; an empty sequence while not connected or fake.
     wyr::Sequence LoadQuestionDataFromDB();
     void CalculateChoicePercentage();
-    // Runs on another object (RootManager) across scene loads: carries what it needs by value.
+    // Runs on another object (RootManager) across scene loads: carries what it needs by value
+    // and never reaches back into this manager once it is gone.
     wyr::Sequence LoadUserInfoDataFromDB(float delayTime);
     void SaveUserInfoDataToDB();
 
-protected:
+  protected:
     void start() override;
+
+  private:
+    struct PendingAnswer {
+        int questionNo;
+        SideType side;
+    };
+
+    wyr::Sequence Connect();
+    wyr::Sequence ReadQuestion(int questionNo);
+
+    // True until the dependency check has decided; answers given meanwhile wait in
+    // pendingAnswers_ so none is lost to a slow connection.
+    bool connecting_ = true;
+    std::vector<PendingAnswer> pendingAnswers_;
 };
