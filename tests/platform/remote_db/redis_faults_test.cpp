@@ -153,6 +153,21 @@ TEST_F(RedisFaults, NodeDeletedBehindWarmClientsStartsAgainExactly) {
               1);
 }
 
+// A server without functions (before Redis 7; here FUNCTION is renamed away) gets the script
+// through the script cache, and again after the cache is flushed.
+TEST_F(RedisFaults, FunctionPathFallsBackToTheScriptCache) {
+    RedisServer server;
+    ASSERT_TRUE(server.start({"--rename-command", "FUNCTION", ""}));
+    Database db(settings(server.url(), RedisIncrement::Function));
+    ASSERT_TRUE(succeeds(answer(db)));
+    auto raw = testing::rawRedis(server.port());
+    ASSERT_EQ(testing::rawCommand(raw.get(), {"SCRIPT", "FLUSH"}), "OK");
+    auto second = answer(db);
+    ASSERT_TRUE(succeeds(second)) << second.errorDescription();
+    EXPECT_EQ(second.result().childValue("left"), 52);
+    EXPECT_EQ(testing::rawCommand(raw.get(), {"HGET", "wyr:questions/Question1", "right"}), "50");
+}
+
 TEST_F(RedisFaults, WrongPasswordFaultsWithoutShowingIt) {
     RedisServer server;
     ASSERT_TRUE(server.start({"--requirepass", "s3cret-pw"}));
@@ -229,6 +244,18 @@ TEST_F(RedisFaults, PlayerAccountCanOnlyPlay) {
         EXPECT_NE(faultOf(player.getReference("questions").getTreeAsync()).find("NOPERM"),
                   std::string::npos);
     }
+    // A player cannot load the function: on a server where nobody ran setup-redis the answers
+    // still count, through HSETNX and HINCRBY, with a warning.
+    auto rawAdmin = testing::rawRedis(server.port(), "admin-pw");
+    ASSERT_EQ(testing::rawCommand(rawAdmin.get(), {"FUNCTION", "FLUSH"}), "OK");
+    {
+        LogCapture capture;
+        Database player(settings(server.url("wyr-player:player-pw@"), RedisIncrement::Function));
+        EXPECT_TRUE(succeeds(answer(player)));
+        EXPECT_TRUE(capture.containsPrefix(
+            "remote_db: the increment function is not loaded on statistics server"));
+    }
+
     Settings otherPrefix = settings(server.url("wyr-player:player-pw@"));
     otherPrefix.keyPrefix = "other:";
     Database outside(otherPrefix);
@@ -237,7 +264,7 @@ TEST_F(RedisFaults, PlayerAccountCanOnlyPlay) {
     Database check(admin);
     auto q = check.getReference("questions/Question1").getValueAsync();
     ASSERT_TRUE(succeeds(q));
-    EXPECT_EQ(q.result().childValue("left"), 52);
+    EXPECT_EQ(q.result().childValue("left"), 53);
 }
 
 }  // namespace
