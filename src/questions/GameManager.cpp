@@ -14,9 +14,16 @@ void setColor(wyr::ObjectHandle o, wyr::Color c) {
     if (auto* img = o->getComponent<wyr::Image>()) img->color = c;
 }
 
-void replace(wyr::TweenHandle& slot, wyr::TweenHandle next) {
-    slot.kill();
-    slot = next;
+template <class Start>
+void moveTo(auto& move, wyr::Vec3 to, Start start) {
+    if (move.tween.active() && move.to == to) return;
+    move.tween.kill();
+    move.to = to;
+    move.tween = start();
+}
+
+void stop(auto& move) {
+    move.tween.kill();
 }
 
 }  // namespace
@@ -47,12 +54,15 @@ void GameManager::RotatePreview(bool rightChosen) {
     const wyr::Color green{0, 1, 0, 1}, white{1, 1, 1, 1};
     wyr::ObjectHandle chosen = rightChosen ? rightQuestion : leftQuestion;
     wyr::ObjectHandle other = rightChosen ? leftQuestion : rightQuestion;
-    wyr::TweenHandle& chosenMove = rightChosen ? rightMove_ : leftMove_;
-    wyr::TweenHandle& otherMove = rightChosen ? leftMove_ : rightMove_;
-    replace(chosenMove, wyr::tweenLocalRotation(*chosen, {0, 0, rightChosen ? -30.f : 30.f}, 1));
+    Move& chosenMove = rightChosen ? rightMove_ : leftMove_;
+    Move& otherMove = rightChosen ? leftMove_ : rightMove_;
+    const wyr::Vec3 tilt{0, 0, rightChosen ? -30.f : 30.f}, upright{0, 0, 0};
+    moveTo(chosenMove, tilt,
+           [&] { return wyr::TweenHandle(wyr::tweenLocalRotation(*chosen, tilt, 1)); });
     setColor(chosen, green);
     setAlpha(rightChosen ? rightFrame : leftFrame, 1);
-    replace(otherMove, wyr::tweenLocalRotation(*other, {0, 0, 0}, 1));
+    moveTo(otherMove, upright,
+           [&] { return wyr::TweenHandle(wyr::tweenLocalRotation(*other, upright, 1)); });
     setColor(other, white);
     setAlpha(rightChosen ? leftFrame : rightFrame, 0);
 }
@@ -60,23 +70,28 @@ void GameManager::RotatePreview(bool rightChosen) {
 void GameManager::ScalePreview(bool rightChosen) {
     wyr::ObjectHandle chosen = rightChosen ? rightQuestion : leftQuestion;
     wyr::ObjectHandle other = rightChosen ? leftQuestion : rightQuestion;
-    wyr::TweenHandle& chosenMove = rightChosen ? rightMove_ : leftMove_;
-    wyr::TweenHandle& otherMove = rightChosen ? leftMove_ : rightMove_;
-    wyr::TweenHandle& chosenChildMove = rightChosen ? rightChildMove_ : leftChildMove_;
-    wyr::TweenHandle& otherChildMove = rightChosen ? leftChildMove_ : rightChildMove_;
+    Move& chosenMove = rightChosen ? rightMove_ : leftMove_;
+    Move& otherMove = rightChosen ? leftMove_ : rightMove_;
+    Move& chosenChildMove = rightChosen ? rightChildMove_ : leftChildMove_;
+    Move& otherChildMove = rightChosen ? leftChildMove_ : rightChildMove_;
+    wyr::GameObject* chosenChild = chosen->child(0);
+    wyr::GameObject* otherChild = other->child(0);
+    const wyr::Vec3 big{1.3f, 1.3f, 1.3f}, bigChild{1.2f, 1.2f, 1.2f}, one{1, 1, 1};
 
-    replace(chosenMove, wyr::tweenScale(*chosen, 1.3f, 1));
-    replace(chosenChildMove, wyr::tweenScale(*chosen->child(0), 1.2f, 1));
+    moveTo(chosenMove, big, [&] { return wyr::TweenHandle(wyr::tweenScale(*chosen, big, 1)); });
+    moveTo(chosenChildMove, bigChild,
+           [&] { return wyr::TweenHandle(wyr::tweenScale(*chosenChild, bigChild, 1)); });
     setAlpha(rightChosen ? rightFrame : leftFrame, 1);
 
-    otherMove.kill();
-    other->localScale = {1, 1, 1};
+    stop(otherMove);
+    other->localScale = one;
     setAlpha(rightChosen ? leftFrame : rightFrame, 0);
     // The other card's picture snaps back when the right side is chosen and eases back otherwise.
     if (rightChosen) {
-        otherChildMove.kill();
-        other->child(0)->localScale = {1, 1, 1};
+        stop(otherChildMove);
+        otherChild->localScale = one;
     } else {
-        replace(otherChildMove, wyr::tweenScale(*other->child(0), 1, 1));
+        moveTo(otherChildMove, one,
+               [&] { return wyr::TweenHandle(wyr::tweenScale(*otherChild, one, 1)); });
     }
 }

@@ -35,7 +35,11 @@ class GameManager : public wyr::Component {
   private:
     void RotatePreview(bool rightChosen);
     void ScalePreview(bool rightChosen);
-    // The preview restarts its 1-second moves every frame; the newest move replaces the last one
-    // so the tweens do not pile up.
-    wyr::TweenHandle leftMove_, rightMove_, leftChildMove_, rightChildMove_;
+    // The preview asks for its 1-second moves every frame; a move already heading to the same
+    // place runs on instead of piling up another tween.
+    struct Move {
+        wyr::TweenHandle tween;
+        wyr::Vec3 to;
+    };
+    Move leftMove_, rightMove_, leftChildMove_, rightChildMove_;
 };

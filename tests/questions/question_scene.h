@@ -108,6 +108,11 @@ class QuestionScene : public ::testing::Test {
         host.store().setInt("level", level);
         host.store().setInt("question", question);
         host.store().setInt("money", money);
+        loadScenes();
+    }
+
+    // Loads scene 1 over whatever the store holds.
+    void loadScenes() {
         World& w = host.world();
         w.setScenes({[](World&) {}, [this](World& world) { buildScene1(world); },
                      [this](World& world) { buildScene2(world); }, [](World&) {}});
