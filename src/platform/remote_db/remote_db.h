@@ -161,9 +161,8 @@ struct Increment {
 
 enum class DependencyStatus {
     Available,
-    UnavailableDisabled,  // statistics switched off by configuration
-    UnavailableInvalid,   // the setting could not be parsed
-    UnavailableOther,     // the back end did not answer
+    UnavailableInvalid,  // the setting could not be parsed
+    UnavailableOther,    // the back end did not answer
 };
 
 const char* toString(DependencyStatus status);
