@@ -12,8 +12,6 @@ const char* toString(DependencyStatus status) {
     switch (status) {
         case DependencyStatus::Available:
             return "Available";
-        case DependencyStatus::UnavailableDisabled:
-            return "UnavailableDisabled";
         case DependencyStatus::UnavailableInvalid:
             return "UnavailableInvalid";
         case DependencyStatus::UnavailableOther:
