@@ -5,7 +5,8 @@
 namespace wyr {
 namespace {
 
-constexpr double kTimeEpsilon = 1e-9;
+// Float delays (0.3f is 0.30000001) must not slip a frame past the time they name.
+constexpr double kTimeEpsilon = 1e-5;
 
 struct WorldRegistry {
     std::vector<std::pair<uint32_t, World*>> live;

@@ -214,10 +214,12 @@ void TweenEngine::step(World& world, double dt) {
             continue;
         }
         t.elapsed += dt;
-        if (t.elapsed + 1e-9 < t.delay) continue;
+        // Float durations (0.3f is 0.30000001) must not slip a frame past the time they name.
+        constexpr double eps = 1e-5;
+        if (t.elapsed + eps < t.delay) continue;
         if (!t.started) begin(t);
         double run = t.elapsed - t.delay;
-        if (t.duration <= 0 || run + 1e-9 >= t.duration) {
+        if (t.duration <= 0 || run + eps >= t.duration) {
             finish(t);
             continue;
         }
