@@ -82,6 +82,14 @@ TEST(SqliteConcurrency, EightProcessesOnOneFileLoseNothing) {
     std::filesystem::remove_all(dir);
 }
 
+}  // namespace
+
+void PrintTo(RedisIncrement mode, std::ostream* os) {
+    *os << (mode == RedisIncrement::Pipeline ? "Pipeline" : "Function");
+}
+
+namespace {
+
 class RedisConcurrency : public ::testing::TestWithParam<RedisIncrement> {};
 
 TEST_P(RedisConcurrency, SixtyFourConnectionsLoseNothing) {

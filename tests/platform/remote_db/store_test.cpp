@@ -17,8 +17,8 @@ using testing::RedisServer;
 
 enum class Kind { Sqlite, RedisPipeline, RedisFunction };
 
-std::string name(const ::testing::TestParamInfo<Kind>& info) {
-    switch (info.param) {
+const char* toString(Kind kind) {
+    switch (kind) {
         case Kind::Sqlite:
             return "Sqlite";
         case Kind::RedisPipeline:
@@ -27,6 +27,12 @@ std::string name(const ::testing::TestParamInfo<Kind>& info) {
             return "RedisFunction";
     }
     return "?";
+}
+void PrintTo(Kind kind, std::ostream* os) {
+    *os << toString(kind);
+}
+std::string name(const ::testing::TestParamInfo<Kind>& info) {
+    return toString(info.param);
 }
 
 template <class T>
