@@ -246,8 +246,7 @@ namespace {
 TweenEngine& engineOf(GameObject& o) { return o.world().system<TweenEngine>(); }
 
 // Getter/setter pairs reach the object through its handle, so they never dangle.
-TweenBuilder vec3Tween(GameObject& o, Vec3 end, float duration, Vec3 (*get)(GameObject&),
-                       void (*set)(GameObject&, Vec3), bool angles = false) {
+TweenSpec vec3Spec(GameObject& o, Vec3 end, Vec3 (*get)(GameObject&), void (*set)(GameObject&, Vec3)) {
     ObjectHandle h = o.handle();
     TweenSpec s;
     s.target = h;
@@ -258,6 +257,12 @@ TweenBuilder vec3Tween(GameObject& o, Vec3 end, float duration, Vec3 (*get)(Game
     };
     s.set = [h, set](const TweenValue& v) { set(*h, {v[0], v[1], v[2]}); };
     s.end = {end.x, end.y, end.z, 0};
+    return s;
+}
+
+TweenBuilder vec3Tween(GameObject& o, Vec3 end, float duration, Vec3 (*get)(GameObject&),
+                       void (*set)(GameObject&, Vec3), bool angles = false) {
+    TweenSpec s = vec3Spec(o, end, get, set);
     s.shortestAngles = angles;
     return engineOf(o).add(std::move(s), duration);
 }
@@ -353,15 +358,7 @@ TweenBuilder tweenShake(GameObject& o, ShakeKind kind, float duration, float str
             set = [](GameObject& g, Vec3 v) { g.localScale = v; };
             break;
     }
-    ObjectHandle h = o.handle();
-    TweenSpec s;
-    s.target = h;
-    s.components = 3;
-    s.get = [h, get] {
-        Vec3 v = get(*h);
-        return TweenValue{v.x, v.y, v.z, 0};
-    };
-    s.set = [h, set](const TweenValue& v) { set(*h, {v[0], v[1], v[2]}); };
+    TweenSpec s = vec3Spec(o, {}, get, set);
     s.shake = true;
     s.strength = strength;
     s.vibrato = vibrato;
