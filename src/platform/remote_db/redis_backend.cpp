@@ -466,7 +466,8 @@ class RedisBackend final : public Backend {
                     snap.ensureChild(inc.child).setValue(v->integer);
                     // Sent without its default but it came back as just the delta: the child
                     // had vanished (deleted by an administrator, or a server restarted empty).
-                    if (mode == Mode::Pipeline && !defaulted[k] && v->integer == inc.delta)
+                    if (mode == Mode::Pipeline && !defaulted[k] && v->integer == inc.delta &&
+                        inc.startIfMissing != 0)
                         repairs_.push_back({&r, k});
                 }
                 if (mode == Mode::Pipeline)
