@@ -1,6 +1,7 @@
 #include "online/TevoDemoScript.h"
 
 #include <charconv>
+#include <memory>
 
 #include "core/Prefs.h"
 #include "online/Analytics.h"
@@ -47,6 +48,30 @@ std::function<void(A...)> bound(wyr::Ref<TevoDemoScript> self, void (TevoDemoScr
     };
 }
 
+// The network outlives the scene's ad manager: an ad that became ready under the previous
+// scene's manager is still ready, and no new ready handler comes for it. The ready handlers keep
+// the network and eCPM of the last ready ad with the network, so the next manager takes them over.
+struct ReadyMemory {
+    std::string interstitialNetwork, videoNetwork;
+    double interstitialEcpm = 0, videoEcpm = 0;
+};
+
+struct ReadyHandler {
+    wyr::Ref<TevoDemoScript> self;
+    std::shared_ptr<ReadyMemory> memory;
+    bool video = false;
+    void operator()(const std::string& network, double ecpm) const {
+        (video ? memory->videoNetwork : memory->interstitialNetwork) = network;
+        (video ? memory->videoEcpm : memory->interstitialEcpm) = ecpm;
+        if (TevoDemoScript* t = self.get()) {
+            if (video)
+                t->OnVideoReady(network, ecpm);
+            else
+                t->OnInterstitialReady(network, ecpm);
+        }
+    }
+};
+
 }  // namespace
 
 TevoDemoScript* TevoDemoScript::find() {
@@ -84,17 +109,29 @@ void TevoDemoScript::start() {
 void TevoDemoScript::RegisterHandlers(wyr::services::AdMediation& ads) {
     wyr::Ref<TevoDemoScript> self(this);
     auto& h = ads.handlers;
+    std::shared_ptr<ReadyMemory> memory;
+    if (const auto* previous = h.onInterstitialReady.target<ReadyHandler>())
+        memory = previous->memory;
+    if (!memory) memory = std::make_shared<ReadyMemory>();
+    if (ads.isInterstitialReady()) {
+        networkNameInters = memory->interstitialNetwork;
+        intCpm = memory->interstitialEcpm;
+    }
+    if (ads.isRewardedVideoReady()) {
+        networkNameEndGame = memory->videoNetwork;
+        rewEndGamecpm = memory->videoEcpm;
+    }
     h.onBannerReady = bound(self, &TevoDemoScript::OnBannerReady);
     h.onBannerFail = bound(self, &TevoDemoScript::OnBannerFail);
     h.onBannerClick = bound(self, &TevoDemoScript::OnBannerClick);
-    h.onInterstitialReady = bound(self, &TevoDemoScript::OnInterstitialReady);
+    h.onInterstitialReady = ReadyHandler{self, memory, false};
     h.onInterstitialFail = bound(self, &TevoDemoScript::OnInterstitialFail);
     h.onInterstitialShow = bound(self, &TevoDemoScript::OnInterstitialShow);
     h.onInterstitialFailToShow = bound(self, &TevoDemoScript::OnInterstitialFailToShow);
     h.onInterstitialClick = bound(self, &TevoDemoScript::OnInterstitialClick);
     h.onInterstitialDismiss = bound(self, &TevoDemoScript::OnInterstitialDismiss);
     h.onInterstitialStatusChange = bound(self, &TevoDemoScript::OnInterstitialStatusChanged);
-    h.onVideoReady = bound(self, &TevoDemoScript::OnVideoReady);
+    h.onVideoReady = ReadyHandler{self, memory, true};
     h.onVideoFail = bound(self, &TevoDemoScript::OnVideoFail);
     h.onVideoShow = bound(self, &TevoDemoScript::OnVideoShow);
     h.onVideoFailToShow = bound(self, &TevoDemoScript::OnVideoFailToShow);

@@ -213,6 +213,14 @@ void buildMapScene(wyr::World& w) {
     tiles(w, content);
     path(w, content, stops);
 
+    // Above the last stop: the road goes on.
+    const float signDepth = stops.back().depth - 300;
+    wyr::GameObject& sign = image(w, content, "ComingSoon", "button_pill_violet",
+                                  {mapPathX(signDepth), -signDepth}, {560, 150})
+                                .gameObject();
+    text(w, sign, "Label", "More levels soon!", {0, 8}, {520, 120}, 50, palette::white)
+        .outlineColor = palette::plum;
+
     std::vector<wyr::ObjectHandle> levelButtons;
     MapLevelButton* guard = nullptr;  // a mini-game stop guards the level right after it
     for (const MapStop& s : stops) {

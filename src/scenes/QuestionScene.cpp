@@ -22,6 +22,7 @@
 #include "questions/WYRSlider.h"
 #include "questions/endLevelPanelScript.h"
 #include "scenes/Build.h"
+#include "scenes/OnlineServices.h"
 #include "scenes/StatBarColours.h"
 #include "ui/DecorativeEffects.h"
 #include "ui/SettingsUI.h"
@@ -180,6 +181,7 @@ void buildQuestionScene(World& w) {
     // the system list while the runtime walks it.
     w.system<wyr::TweenEngine>();
     camera(w);
+    addOnlineServices(w);  // first: the controller's start reports to the hub
     GameObject& saveLoad = w.createObject("SaveLoadManager");
     saveLoad.addComponent<SaveLoadManager>();
     soundManager(w, assetDir);

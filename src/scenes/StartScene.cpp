@@ -1,5 +1,6 @@
 #include "scenes/StartScene.h"
 
+#include "core/RootManager.h"
 #include "core/SFXManager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/assets.h"
@@ -118,7 +119,9 @@ void music(wyr::World& w) {
 }
 
 // ---- Analytics: the start-up component, the analytics hub and the ad manager.
-void analytics(wyr::World& w) { addOnlineServices(w); }
+void analytics(wyr::World& w) {
+    addOnlineServices(w);
+}
 
 }  // namespace
 
@@ -126,7 +129,7 @@ void buildStartScene(wyr::World& w) {
     w.system<wyr::AudioSystem>();
     camera(w);
     music(w);
-    // RootManager (counts the launch) joins here once it is built.
+    w.createObject("RootManager").addComponent<RootManager>();
     analytics(w);
     startScreen(w);
 }

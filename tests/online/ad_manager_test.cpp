@@ -109,6 +109,30 @@ TEST_F(AdManagerTest, InterstitialShownAndClosedLeadsToTheMapWithItsEcpmAsRevenu
     EXPECT_EQ(host.store().getInt("endGameContent"), 1);
 }
 
+// Every scene brings its own ad manager, while ads made ready under the previous one stay ready.
+TEST_F(AdManagerTest, AdsReadyBeforeASceneChangeKeepTheirNetworkAndEcpm) {
+    load();
+    settle();
+    loadRewarded();
+    ASSERT_TRUE(network->isInterstitialReady());
+    host.world().loadScene(1);
+    host.frame();
+    settle();
+    EXPECT_EQ(ads->networkNameInters, "house");
+    EXPECT_EQ(ads->intCpm, 2.5);
+    EXPECT_EQ(ads->networkNameEndGame, "house");
+    EXPECT_EQ(ads->rewEndGamecpm, 2.5);
+    ads->ShowRewardedVideo("doubleCoin");  // paid; leaves the panel's interstitial due
+    host.advance(5.5);
+    panel->nextButtonPressed();
+    host.frame();
+    auto rev = revenue();
+    ASSERT_EQ(rev.size(), 2u);
+    EXPECT_DOUBLE_EQ(rev[0]["revenue"].get<double>(), 2.5 / 1000);
+    EXPECT_DOUBLE_EQ(rev[1]["revenue"].get<double>(), 2.5);
+    for (auto& e : logged("analytics", "ad")) EXPECT_EQ(e["network"], "house");
+}
+
 class AdsRemovedTest : public AdManagerTest, public ::testing::WithParamInterface<bool> {};
 
 // Interstitials switched off, by the saved key or by the remove-ads button: straight to the map.

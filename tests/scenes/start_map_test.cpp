@@ -91,7 +91,8 @@ TEST_F(StartMapTest, FirstLaunchShowsTheStartScreenThenUnlocksLevelOneOnTheMap) 
     ASSERT_EQ(host.world().activeSceneIndex(), 3);
     EXPECT_NEAR(mapLoadedAt, 3.0, 2.0 / 60);
     // The persistent objects of the run came along.
-    for (const char* name : {"StartScreen", "bgMusic"}) EXPECT_NE(host.find(name), nullptr) << name;
+    for (const char* name : {"StartScreen", "bgMusic", "RootManager"})
+        EXPECT_NE(host.find(name), nullptr) << name;
 
     advanceToMapTime(1.1);
     EXPECT_EQ(contentY(), 9250.f);
