@@ -40,11 +40,11 @@ void logo(wyr::World& w, wyr::GameObject& screen) {
     image(w, logo, "LogoBubble", "logo_bubble", {0, 0}, {900, 500});
     // The bubble's coral half carries "Would you", the teal half "rather?"; the bolt splits them.
     wyr::Text& left =
-        text(w, logo, "LogoLeft", "Would\nyou", {-232, 34}, {400, 320}, 80, palette::white);
+        text(w, logo, "LogoLeft", "Would\nyou", {-250, 34}, {400, 320}, 78, palette::white);
     left.outlineColor = palette::plum;
     left.lineSpacing = 0.95f;
     wyr::Text& right =
-        text(w, logo, "LogoRight", "rather?", {232, 34}, {400, 320}, 76, palette::white);
+        text(w, logo, "LogoRight", "rather?", {244, 34}, {400, 320}, 74, palette::white);
     right.outlineColor = palette::plum;
     wyr::Text& tagline = text(w, screen, "Tagline", "Pick a side. See who agrees!",
                               {0, kLogoAt.y - 330}, {1000, 90}, 54, palette::white);

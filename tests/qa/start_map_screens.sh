@@ -15,8 +15,8 @@ shot() {  # shot DATA_DIR OUT SECONDS
 
 # The start screen late in its loading, the figures nearly in place.
 shot "$tmp/start" docs/start.png 2.5
-# A first launch: the map has scrolled to level 1, which is opening (the unlock effect).
-shot "$tmp/first" docs/map-first.png 4.65
+# A first launch: the map has scrolled to level 1, unlocked and glowing as the current level.
+shot "$tmp/first" docs/map-first.png 5.6
 # Level 12, one question in: a short first run makes the store, then the progress is set.
 mkdir -p "$tmp/level12"
 "$wyr" --headless --seconds 0.5 --data-dir "$tmp/level12" >/dev/null 2>&1
