@@ -3,6 +3,8 @@
 // the application lifecycle.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "online_scene.h"
 
 namespace otest {
@@ -45,6 +47,9 @@ struct RatioCase {
     int expectedPerLevel;
     const char* shown;
 };
+void PrintTo(const RatioCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RemoteRatioTest : public AdManagerTest, public ::testing::WithParamInterface<RatioCase> {};
 
@@ -185,6 +190,9 @@ struct RewardCase {
     bool unlocks;
     bool paid;  // revenue of eCPM / 1000
 };
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RewardedTest : public AdManagerTest, public ::testing::WithParamInterface<RewardCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "online/OnlineSettings.h"
 #include "platform/engine/log.h"
@@ -54,6 +55,9 @@ struct BadCase {
     const char* value;
     const char* problem;  // the whole line
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadSettingTest : public ::testing::TestWithParam<BadCase> {};
 

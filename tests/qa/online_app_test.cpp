@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct OffCase {
     const char* offService;  // no line of it in the event log
     const char* onService;   // still working
 };
+void PrintTo(const OffCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ServiceOffTest : public OnlineAppTest, public ::testing::WithParamInterface<OffCase> {};
 
