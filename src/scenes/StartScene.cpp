@@ -2,6 +2,7 @@
 
 #include "core/RootManager.h"
 #include "core/SFXManager.h"
+#include "core/SaveLoadManager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/assets.h"
 #include "platform/ui/ui.h"
@@ -128,6 +129,9 @@ void analytics(wyr::World& w) {
 void buildStartScene(wyr::World& w) {
     w.system<wyr::AudioSystem>();
     camera(w);
+    // Its wake writes the first-launch settings, so the music's start finds "music opened" rather
+    // than no setting at all (which would silence it).
+    w.createObject("SaveLoadManager").addComponent<SaveLoadManager>();
     music(w);
     w.createObject("RootManager").addComponent<RootManager>();
     analytics(w);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/audio/audio_source.h"
+#include "platform/audio/mixer.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
 #include "scenes/MapScene.h"
@@ -196,6 +198,38 @@ TEST_F(StartMapTest, FingerScrollsTheMapWithinItsContent) {
     for (int i = 0; i < 6; ++i) host.drag({0, 1000}, {0, -1000}, 0.2);
     host.advance(2);
     EXPECT_EQ(contentY(), scenes::kMapScrollTop);
+}
+
+// The music starts at the saved setting; a first launch has none saved yet and plays it.
+TEST_F(StartMapTest, MusicFollowsTheSavedSettingFromTheFirstLaunch) {
+    struct Case {
+        const char* saved;  // nullptr: nothing saved
+        float level;
+    };
+    for (const Case& c :
+         {Case{nullptr, 0.f}, Case{"music opened", 0.f}, Case{"music closed", audio::kSilentDb}}) {
+        SCOPED_TRACE(c.saved ? c.saved : "first launch");
+        auto mixer = audio::Mixer::openNull();  // outlives the world, whose sources it plays
+        TestHost h;
+        h.world().setService<audio::Mixer>(mixer.get());
+        if (c.saved) {
+            h.store().setInt("level", 1);
+            h.store().setInt("question", 1);
+            h.store().setString("sound", "sound opened");
+            h.store().setString("haptic", "haptic opened");
+            h.store().setString("music", c.saved);
+        }
+        h.world().setScenes(scenes::sceneList());
+        h.world().loadSceneNow(0);
+        h.advance(0.5);
+        float db = 1;
+        ASSERT_TRUE(mixer->getFloat("Music", db));
+        EXPECT_EQ(db, c.level);
+        EXPECT_TRUE(h.findComponent<AudioSource>("bgMusic")->isPlaying());
+        h.advance(3);
+        EXPECT_TRUE(h.findComponent<AudioSource>("bgMusic")->isPlaying())
+            << "the music goes on over the map";
+    }
 }
 
 }  // namespace
