@@ -59,6 +59,7 @@ constexpr float kStatBarWidth = 940;
 constexpr float kLabelSpaceScale = kStatBarWidth / 600.f;
 
 const Color kShadowInk = Color::hex(0x2B2D42, 0.18f);
+const Color kCream = Color::hex(0xFFF6D8);  // a light tint of sun
 
 Color withAlpha(Color c, float a) {
     c.a = a;
@@ -337,6 +338,10 @@ void buildQuestionScene(World& w) {
         image(w, sliderObj, "Fill", "slider_fill", {0, 0}, {940, 90}, withAlpha(pal::white, 0));
     sliderFill.fillMethod = wyr::FillMethod::Horizontal;
     GameObject& dotsRow = node(w, sliderObj, "Dots", {0, -125}, {520, 60});
+    // Below the strip (so not a pointer target), hidden with the slider once answered.
+    wyr::Text& hint = label(w, sliderObj, "Hint", "Slide to your side", {0, -215}, {800, 80}, 46,
+                            withAlpha(pal::white, 0.9f));
+    hint.outlineColor = withAlpha(pal::plum, 0.45f);
     GameObject& handle =
         image(w, sliderObj, "Handle", "slider_handle", {0, 0}, {170, 170}).gameObject();
     GameObject& ballSeat =
@@ -438,11 +443,11 @@ void buildQuestionScene(World& w) {
     wyr::FadeGroup& tutorialFade = tutorial.addComponent<wyr::FadeGroup>();
     tutorialFade.alpha = 0;
     tutorialFade.blocksRaycasts = false;  // the player answers through it
+    // Between the option cards and the ball: the hand below does the showing.
     GameObject& bubble =
-        image(w, tutorial, "Bubble", "", {0, kSliderY + 250}, {820, 130}, pal::white).gameObject();
-    bubble.getComponent<wyr::Image>()->cornerRadius = 65;
-    label(w, bubble, "Text", "Slide to pick your side!", {0, 0}, {780, 110}, 56, pal::violet);
-    image(w, tutorial, "Arrow", "tutorial_arrow", {0, kSliderY + 130}, {300, 120}, pal::white);
+        image(w, tutorial, "Bubble", "", {0, kSliderY + 200}, {760, 96}, pal::white).gameObject();
+    bubble.getComponent<wyr::Image>()->cornerRadius = 48;
+    label(w, bubble, "Text", "Slide to pick your side!", {0, 0}, {720, 86}, 50, pal::violet);
     GameObject& handTrack = node(w, tutorial, "HandTrack", {0, kSliderY}, {10, 10});
     GameObject& hand = image(w, handTrack, "Hand", "hand", {0, -110}, {170, 204}).gameObject();
     handAnimScript& handAnim = hand.addComponent<handAnimScript>();
@@ -535,17 +540,25 @@ void buildQuestionScene(World& w) {
     GameObject& flash =
         image(w, endPanel, "UnlockFlash", "unlock_flash", {0, 300}, {1000, 1000}).gameObject();
     flash.setActive(false);
+    // The reward card is drawn from the picture card's shape: the reward_* sprites corrupt the
+    // rows below them in the software renderer (screenshots and headless runs).
     GameObject& cardRoot = node(w, endPanel, "Card", {0, 300}, {720, 520});
-    image(w, cardRoot, "Shadow", "reward_locked", {0, -16}, {720, 520}, kShadowInk);
+    image(w, cardRoot, "Shadow", "card_picture", {0, -16}, {720, 520}, kShadowInk);
     GameObject& locked =
-        image(w, cardRoot, "LockedCard", "reward_locked", {0, 0}, {720, 520}).gameObject();
+        image(w, cardRoot, "LockedCard", "card_picture", {0, 0}, {720, 520}, pal::violet)
+            .gameObject();
+    image(w, locked, "Glow", "", {0, -95}, {210, 210}, withAlpha(pal::white, 0.16f)).cornerRadius =
+        105;
+    image(w, locked, "Lock", "lock_star", {0, -95}, {170, 170});
     wyr::Text& lockedText =
-        label(w, locked, "LockedText", "", {0, 150}, {640, 190}, 50, pal::white);
+        label(w, locked, "LockedText", "", {0, 125}, {640, 190}, 50, pal::white);
     lockedText.outlineColor = withAlpha(pal::plum, 0.6f);
     GameObject& unlocked =
-        image(w, cardRoot, "UnlockedCard", "reward_unlocked", {0, 0}, {720, 520}).gameObject();
+        image(w, cardRoot, "UnlockedCard", "card_picture", {0, 0}, {720, 520}, kCream).gameObject();
+    image(w, unlocked, "StarLeft", "icon_star", {-300, 200}, {72, 72});
+    image(w, unlocked, "StarRight", "icon_star", {300, -200}, {72, 72});
     wyr::Text& unlockedText =
-        label(w, unlocked, "UnlockedText", "", {0, 0}, {600, 400}, 44, pal::ink);
+        label(w, unlocked, "UnlockedText", "", {0, 0}, {600, 400}, 46, pal::ink);
     unlocked.setActive(false);
 
     auto pill = [&](const char* name, const char* sprite, float y, const char* caption,

@@ -87,4 +87,33 @@ TEST_F(QuestionSceneTest, BuildsWithEveryStableNameAndNoErrors) {
     EXPECT_EQ(host.find("LeftPercentageText"), nullptr);
 }
 
+TEST_F(QuestionSceneTest, ThreeAnswersFromAFreshStoreEndTheLevel) {
+    host.world().loadSceneNow(1);
+    host.advance(0.5);
+    int earned = 0;
+    for (int answer = 1; answer <= 3; ++answer) {
+        SCOPED_TRACE("answer " + std::to_string(answer));
+        ASSERT_NE(host.find("WYRSlider/Handle"), nullptr);
+        host.drag(host.centerOf("WYRSlider/Handle"), {480, host.centerOf("WYRSlider").y}, 0.3);
+        host.advance(5);  // snap, answer, shares counting, coins landing, label counting
+        ASSERT_EQ(host.find("WYRSlider"), nullptr);
+        ASSERT_NE(host.find("RightPercentageText"), nullptr);
+        EXPECT_EQ(share("LeftPercentageText") + share("RightPercentageText"), 100);
+        earned += share("RightPercentageText");
+        EXPECT_EQ(host.store().getInt("money"), earned);
+        EXPECT_EQ(label("MoneyText"), std::to_string(earned));
+        ASSERT_TRUE(host.tap("NextButton"));
+        host.advance(0.5);
+    }
+    EXPECT_NE(host.find("EndLevelPanel"), nullptr);
+    EXPECT_EQ(host.store().getInt("level"), 2);
+    EXPECT_EQ(host.store().getInt("question"), 4);
+    EXPECT_EQ(host.store().getInt("money"), earned);
+    EXPECT_EQ(label("LevelText"), "LEVEL\n1");  // the caption of the level just finished
+    host.advance(4.5);                          // the panel's buttons pop in
+    EXPECT_NE(host.find("CoinButton"), nullptr);
+    EXPECT_NE(host.find("EndLevelNextButton"), nullptr);
+    EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
+}
+
 }  // namespace
