@@ -214,7 +214,9 @@ void CanvasRenderer::radial(const Piece& p, const Affine2& m, const Image& img, 
         a = std::fmod(a + 4 * kPi, 2 * kPi);
         if (a > 1e-4f && a < total) corners[nc++] = a;
     }
-    std::sort(corners.begin(), corners.begin() + nc);
+    for (int i = 1; i < nc; ++i)  // at most four: insertion sort
+        for (int k = i; k > 0 && corners[k - 1] > corners[k]; --k)
+            std::swap(corners[k - 1], corners[k]);
     for (int i = 0; i < nc; ++i) angles[n++] = corners[i];
     angles[n++] = total;
 
@@ -341,7 +343,8 @@ void CanvasRenderer::drawVignette(World& world) {
     use(vignette_.get());
     // The mask is symmetric, so its orientation in pixel space does not matter.
     float x0 = static_cast<float>(lb_.offsetX), y0 = static_cast<float>(lb_.offsetY);
-    Rect view{x0, y0, x0 + static_cast<float>(lb_.viewWidth), y0 + static_cast<float>(lb_.viewHeight)};
+    Rect view{x0, y0, x0 + static_cast<float>(lb_.viewWidth),
+              y0 + static_cast<float>(lb_.viewHeight)};
     quad(Affine2{}, {view, 0, 0, 1, 1}, toSdl(fx->vignette.color, 1));
 }
 
