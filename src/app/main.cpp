@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "app/check_content.h"
 #include "app/options.h"
@@ -48,22 +49,36 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
         wo.height = o.height;
     }
     std::string why;
-    auto window = wyr::GameWindow::open(wo, why);
-    if (!window) {
+    auto noWindow = [&] {
         std::fprintf(
             stderr,
             "wyr: cannot open a window (%s); use --headless to run without one, or start it under "
             "xvfb-run -a\n",
             why.c_str());
         return 2;
-    }
-    auto services = app::GameServices::create(dataDir, true, gSetFlags);
-    wyr::World world;
-    world.random().seed(seed);
-    world.system<wyr::PointerRouter>();
-    services.install(world);
-    if (!startScene(world, o.scene)) return 2;
-    return window->run(world);
+    };
+    if (!wyr::GameWindow::findDisplay(why)) return noWindow();
+    // Making the window and its GL context takes most of the start-up; meanwhile another thread
+    // opens the saved progress and the sound, builds the first scene and rasterises its art.
+    app::GameServices services;
+    std::unique_ptr<wyr::World> world;
+    wyr::PreparedArt art;
+    bool sceneOk = false;
+    std::thread loader([&] {
+        services = app::GameServices::create(dataDir, true, gSetFlags);
+        world = std::make_unique<wyr::World>();
+        world->random().seed(seed);
+        world->system<wyr::PointerRouter>();
+        services.install(*world);
+        sceneOk = startScene(*world, o.scene);
+        if (sceneOk) art = wyr::PreparedArt::prepare(*world, wo.width, wo.height);
+    });
+    auto window = wyr::GameWindow::open(wo, why);
+    loader.join();
+    if (!window) return noWindow();
+    if (!sceneOk) return 2;
+    window->adopt(std::move(art));
+    return window->run(*world);
 }
 
 // Headless runs share the test host: manual clock at 60 frames a second, no window, no sound.

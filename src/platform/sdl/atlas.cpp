@@ -9,26 +9,29 @@ constexpr int kPad = 1;  // transparent border so linear filtering never reads a
 constexpr int kWhite = 4;
 }  // namespace
 
-TexturePtr makeTexture(SDL_Renderer* r, const uint32_t* argb, int w, int h, int pitch) {
-    TexturePtr t(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h));
+TexturePtr makeTexture(SDL_Renderer* r, const uint32_t* pixels, int w, int h, int pitch) {
+    TexturePtr t(SDL_CreateTexture(r, Atlas::kFormat, SDL_TEXTUREACCESS_STATIC, w, h));
     if (!t) return t;
     SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
-    if (argb) SDL_UpdateTexture(t.get(), nullptr, argb, pitch * 4);
+    if (pixels) SDL_UpdateTexture(t.get(), nullptr, pixels, pitch * 4);
     return t;
 }
 
-Atlas::Atlas(SDL_Renderer* renderer, int pageSize, int maxPages)
-    : renderer_(renderer), pageSize_(pageSize), maxPages_(maxPages) {
+Atlas::Atlas(SDL_Renderer* renderer, int firstPage, int pageSize, int maxPages)
+    : renderer_(renderer), firstPage_(firstPage), pageSize_(pageSize), maxPages_(maxPages) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0)
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0) {
         pageSize_ = std::min({pageSize_, info.max_texture_width, info.max_texture_height});
+        firstPage_ = std::min(firstPage_, pageSize_);
+    }
 }
 
 bool Atlas::addPage() {
     if (static_cast<int>(pages_.size()) >= maxPages_) return false;
     Page p;
-    p.texture = makeTexture(renderer_, nullptr, pageSize_, pageSize_, pageSize_);
+    p.size = pages_.empty() ? firstPage_ : pageSize_;
+    p.texture = makeTexture(renderer_, nullptr, p.size, p.size, p.size);
     if (!p.texture) return false;
     pages_.push_back(std::move(p));
     Page& page = pages_.back();
@@ -37,7 +40,7 @@ bool Atlas::addPage() {
     std::fill(std::begin(white), std::end(white), 0xFFFFFFFFu);
     place(page, kWhite, kWhite, x, y);
     upload(page, x, y, white, kWhite, kWhite, kWhite);
-    float k = 1.f / static_cast<float>(pageSize_);
+    float k = 1.f / static_cast<float>(page.size);
     // Sample the middle of the block: bilinear reads stay inside the white.
     page.white = {page.texture.get(), (x + 1.5f) * k, (y + 1.5f) * k, (x + 2.5f) * k,
                   (y + 2.5f) * k,     kWhite,         kWhite,         generation_};
@@ -46,13 +49,13 @@ bool Atlas::addPage() {
 
 bool Atlas::place(Page& p, int w, int h, int& x, int& y) {
     int pw = w + 2 * kPad, ph = h + 2 * kPad;
-    if (pw > pageSize_ || ph > pageSize_) return false;
-    if (p.cursorX + pw > pageSize_) {
+    if (pw > p.size || ph > p.size) return false;
+    if (p.cursorX + pw > p.size) {
         p.shelfY += p.shelfH;
         p.shelfH = 0;
         p.cursorX = 0;
     }
-    if (p.shelfY + ph > pageSize_) return false;
+    if (p.shelfY + ph > p.size) return false;
     x = p.cursorX + kPad;
     y = p.shelfY + kPad;
     p.cursorX += pw;
@@ -60,7 +63,7 @@ bool Atlas::place(Page& p, int w, int h, int& x, int& y) {
     return true;
 }
 
-void Atlas::upload(Page& p, int x, int y, const uint32_t* argb, int w, int h, int pitch) {
+void Atlas::upload(Page& p, int x, int y, const uint32_t* pixels, int w, int h, int pitch) {
     if (beforeUpload) beforeUpload();
     // The padding repeats the edge colour with zero alpha: filtered edges fade, never darken.
     int pw = w + 2 * kPad, ph = h + 2 * kPad;
@@ -69,7 +72,7 @@ void Atlas::upload(Page& p, int x, int y, const uint32_t* argb, int w, int h, in
         int sy = std::clamp(row - kPad, 0, h - 1);
         for (int col = 0; col < pw; ++col) {
             int sx = std::clamp(col - kPad, 0, w - 1);
-            uint32_t px = argb[sy * pitch + sx];
+            uint32_t px = pixels[sy * pitch + sx];
             bool inside = row >= kPad && row < kPad + h && col >= kPad && col < kPad + w;
             scratch_[static_cast<size_t>(row * pw + col)] = inside ? px : (px & 0x00FFFFFFu);
         }
@@ -78,7 +81,7 @@ void Atlas::upload(Page& p, int x, int y, const uint32_t* argb, int w, int h, in
     SDL_UpdateTexture(p.texture.get(), &rect, scratch_.data(), pw * 4);
 }
 
-AtlasRegion Atlas::add(const uint32_t* argb, int w, int h, int pitch) {
+AtlasRegion Atlas::add(const uint32_t* pixels, int w, int h, int pitch) {
     if (w <= 0 || h <= 0 || w + 2 * kPad > pageSize_ || h + 2 * kPad > pageSize_) return {};
     int x = 0, y = 0;
     Page* target = nullptr;
@@ -102,8 +105,8 @@ AtlasRegion Atlas::add(const uint32_t* argb, int w, int h, int pitch) {
         if (!place(pages_.front(), w, h, x, y)) return {};
         target = &pages_.front();
     }
-    upload(*target, x, y, argb, w, h, pitch);
-    float k = 1.f / static_cast<float>(pageSize_);
+    upload(*target, x, y, pixels, w, h, pitch);
+    float k = 1.f / static_cast<float>(target->size);
     return {target->texture.get(), x * k, y * k, (x + w) * k, (y + h) * k, w, h, generation_};
 }
 

@@ -27,13 +27,17 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 class Atlas {
   public:
-    static constexpr int kMaxItem = 512;  // larger rasters get a texture of their own
+    static constexpr int kMaxItem = 384;  // larger rasters get a texture of their own
+    // Pixels are RGBA32 (SDL_PIXELFORMAT_ABGR8888), what the SVG rasteriser gives; white-with-
+    // alpha masks (glyphs, corners) read the same in either byte order.
+    static constexpr Uint32 kFormat = SDL_PIXELFORMAT_ABGR8888;
 
-    Atlas(SDL_Renderer* renderer, int pageSize = 1024, int maxPages = 6);
+    // The first page is small (most screens fit it), later ones larger.
+    Atlas(SDL_Renderer* renderer, int firstPage = 512, int pageSize = 1024, int maxPages = 6);
 
-    // Copies w x h ARGB8888 pixels in (pitch in pixels). Returns an empty region if it does not
-    // fit even in a fresh atlas.
-    AtlasRegion add(const uint32_t* argb, int w, int h, int pitch);
+    // Copies w x h pixels in (pitch in pixels). Returns an empty region if it does not fit even
+    // in a fresh atlas.
+    AtlasRegion add(const uint32_t* pixels, int w, int h, int pitch);
     uint32_t generation() const { return generation_; }
     bool valid(const AtlasRegion& r) const { return r.texture && r.generation == generation_; }
 
@@ -47,6 +51,7 @@ class Atlas {
   private:
     struct Page {
         TexturePtr texture;
+        int size = 0;
         int shelfY = 0, shelfH = 0, cursorX = 0;
         AtlasRegion white;
     };
@@ -55,13 +60,13 @@ class Atlas {
     void upload(Page& p, int x, int y, const uint32_t* argb, int w, int h, int pitch);
 
     SDL_Renderer* renderer_;
-    int pageSize_, maxPages_;
+    int firstPage_, pageSize_, maxPages_;
     uint32_t generation_ = 1;
     std::vector<Page> pages_;
     std::vector<uint32_t> scratch_;
 };
 
-// Creates a texture from ARGB8888 pixels, blended and linearly filtered.
-TexturePtr makeTexture(SDL_Renderer* r, const uint32_t* argb, int w, int h, int pitch);
+// Creates a texture from RGBA32 pixels, blended and linearly filtered.
+TexturePtr makeTexture(SDL_Renderer* r, const uint32_t* pixels, int w, int h, int pitch);
 
 }  // namespace wyr::sdl

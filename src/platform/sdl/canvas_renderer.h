@@ -31,6 +31,7 @@ class CanvasRenderer {
     void draw(World& world, int width, int height);
     const DrawStats& stats() const { return stats_; }
     const Letterbox& letterbox() const { return lb_; }
+    SpriteCache& sprites() { return sprites_; }
 
   private:
     struct Piece {

@@ -88,52 +88,84 @@ bool SpriteCache::naturalSize(std::string_view name, float& w, float& h) {
     return !s.failed;
 }
 
-bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
-    float scale = std::pow(2.f, r.step / 4.f);
-    int w = std::clamp(static_cast<int>(std::ceil(s.w * scale)), 1, kMaxRaster);
-    SDL_RWops* src = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
-    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, w, 0) : nullptr;
+int SpriteCache::stepFor(float w, float h, float pxW, float pxH) {
+    float need = std::max(pxW / w, pxH / h);
+    int step = static_cast<int>(std::ceil(4.f * std::log2(need) - 1e-3f));
+    return std::min(step, static_cast<int>(4 * std::log2(kMaxRaster / std::max(w, h))));
+}
+
+SDL_Surface* SpriteCache::rasterSurface(const std::string& svg, float w, int step) {
+    float scale = std::pow(2.f, static_cast<float>(step) / 4.f);
+    int width = std::clamp(static_cast<int>(std::ceil(w * scale)), 1, kMaxRaster);
+    SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, width, 0) : nullptr;
     if (src) SDL_RWclose(src);
-    SDL_Surface* surf = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (raw) SDL_FreeSurface(raw);
-    if (!surf) {
-        s.failed = true;
-        log::error("Unreadable sprite " + artDir_ + "/" + std::string(name) +
-                   ".svg: " + SDL_GetError());
-        return false;
-    }
+    if (!raw || raw->format->format == Atlas::kFormat) return raw;
+    SDL_Surface* surf = SDL_ConvertSurfaceFormat(raw, Atlas::kFormat, 0);
+    SDL_FreeSurface(raw);
+    return surf;
+}
+
+bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
     SDL_LockSurface(surf);
     auto* px = static_cast<const uint32_t*>(surf->pixels);
     int pitch = surf->pitch / 4;
     // The art ends a fraction into the last row and column; drop that part-covered edge (less
     // than a pixel, stretched back when drawn) so full-bleed art has no faint seam.
-    float k = static_cast<float>(surf->w) / s.w;
-    int rw = std::clamp(static_cast<int>(std::floor(s.w * k + 0.05f)), 1, surf->w);
-    int rh = std::clamp(static_cast<int>(std::floor(s.h * k + 0.05f)), 1, surf->h);
-    if (rw <= Atlas::kMaxItem && rh <= Atlas::kMaxItem) {
-        r.region = atlas_.add(px, rw, rh, pitch);
-        r.own.reset();
-    }
+    float k = static_cast<float>(surf->w) / w;
+    int rw = std::clamp(static_cast<int>(std::floor(w * k + 0.05f)), 1, surf->w);
+    int rh = std::clamp(static_cast<int>(std::floor(h * k + 0.05f)), 1, surf->h);
+    r.region = {};
+    r.own.reset();
+    if (rw <= Atlas::kMaxItem && rh <= Atlas::kMaxItem) r.region = atlas_.add(px, rw, rh, pitch);
     if (!r.region) {
         r.own = makeTexture(renderer_, nullptr, rw, rh, rw);
         if (r.own) {
             SDL_Rect all{0, 0, rw, rh};
             SDL_UpdateTexture(r.own.get(), &all, px, surf->pitch);
+            r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0};
         }
-        r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0};
     }
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
     return static_cast<bool>(r.region);
 }
 
+bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
+    SDL_Surface* surf = rasterSurface(s.svg, s.w, r.step);
+    if (!surf) {
+        s.failed = true;
+        log::error("Unreadable sprite " + artDir_ + "/" + std::string(name) +
+                   ".svg: " + SDL_GetError());
+        return false;
+    }
+    return upload(r, surf, s.w, s.h);
+}
+
+void SpriteCache::adopt(const std::string& name, const std::string& svg, float w, float h, int step,
+                        SDL_Surface* surface) {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) {
+        it = sprites_.emplace(name, Sprite{}).first;
+        it->second.svg = svg;
+        it->second.w = w;
+        it->second.h = h;
+    }
+    for (const Raster& r : it->second.rasters)
+        if (r.step == step) {
+            SDL_FreeSurface(surface);
+            return;
+        }
+    Raster& r = it->second.rasters.emplace_back();
+    r.step = step;
+    upload(r, surface, w, h);
+}
+
 AtlasRegion SpriteCache::get(std::string_view name, float pxW, float pxH) {
     Sprite& s = load(name);
     if (s.failed) return {};
-    float need = std::max(pxW / s.w, pxH / s.h);
-    if (!(need > 0)) return {};
-    int step = static_cast<int>(std::ceil(4.f * std::log2(need) - 1e-3f));
-    step = std::min(step, static_cast<int>(4 * std::log2(kMaxRaster / std::max(s.w, s.h))));
+    if (!(std::max(pxW / s.w, pxH / s.h) > 0)) return {};
+    int step = stepFor(s.w, s.h, pxW, pxH);
     for (Raster& r : s.rasters)
         if (r.step == step) {
             if (r.own || atlas_.valid(r.region)) return r.region;

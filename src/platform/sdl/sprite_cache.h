@@ -26,6 +26,14 @@ class SpriteCache {
     bool naturalSize(std::string_view name, float& w, float& h);
     size_t rasterCount() const;
 
+    // The raster step (size bucket) for drawing a w x h sprite over pxW x pxH pixels.
+    static int stepFor(float w, float h, float pxW, float pxH);
+    // Rasterises an SVG at a step, in RGBA32; safe on any thread. Null on failure.
+    static SDL_Surface* rasterSurface(const std::string& svg, float w, int step);
+    // Takes a raster made ahead (on another thread) for a sprite; frees the surface.
+    void adopt(const std::string& name, const std::string& svg, float w, float h, int step,
+               SDL_Surface* surface);
+
   private:
     struct Raster {
         int step = 0;
@@ -40,6 +48,7 @@ class SpriteCache {
     };
     Sprite& load(std::string_view name);
     bool rasterise(std::string_view name, Sprite& s, Raster& r);
+    bool upload(Raster& r, SDL_Surface* surf, float w, float h);
 
     SDL_Renderer* renderer_;
     Atlas& atlas_;

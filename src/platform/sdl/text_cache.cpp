@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "platform/engine/log.h"
 
@@ -32,29 +30,19 @@ int outlinePx(int px) {
 }  // namespace
 
 TextCache::TextCache(Atlas& atlas, std::string fontDir) : atlas_(atlas) {
+    // Opened by path: FreeType maps the file and reads only the pages it needs.
+    std::string paths[2];
     for (int s = 0; s < 2; ++s) {
-        std::string path = fontDir + "/" + kFontFiles[s];
-        std::ifstream in(path, std::ios::binary);
-        if (in) fontBytes_[s].assign(std::istreambuf_iterator<char>(in), {});
-        SDL_RWops* rw =
-            fontBytes_[s].empty()
-                ? nullptr
-                : SDL_RWFromConstMem(fontBytes_[s].data(), static_cast<int>(fontBytes_[s].size()));
-        fonts_[s] = rw ? TTF_OpenFontRW(rw, 1, 32) : nullptr;
-        if (!fonts_[s]) {
-            log::error("Missing font " + path + (rw ? std::string(": ") + TTF_GetError() : ""));
-        } else {
+        paths[s] = fontDir + "/" + kFontFiles[s];
+        fonts_[s] = TTF_OpenFont(paths[s].c_str(), 32);
+        if (!fonts_[s]) log::error("Missing font " + paths[s] + ": " + TTF_GetError());
+    }
+    if (!fonts_[1] && fonts_[0]) fonts_[1] = TTF_OpenFont(paths[0].c_str(), 32);  // bold falls back
+    for (int s = 0; s < 2; ++s)
+        if (fonts_[s]) {
             fontPx_[s] = 32;
             TTF_SetFontHinting(fonts_[s], TTF_HINTING_LIGHT);
         }
-    }
-    if (!fonts_[1] && fonts_[0]) {  // bold falls back to regular
-        fontBytes_[1] = fontBytes_[0];
-        SDL_RWops* rw =
-            SDL_RWFromConstMem(fontBytes_[1].data(), static_cast<int>(fontBytes_[1].size()));
-        fonts_[1] = TTF_OpenFontRW(rw, 1, 32);
-        fontPx_[1] = 32;
-    }
 }
 
 TextCache::~TextCache() {

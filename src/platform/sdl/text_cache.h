@@ -88,7 +88,6 @@ class TextCache {
     void build(Entry& e, const Rect& rect);
 
     Atlas& atlas_;
-    std::vector<unsigned char> fontBytes_[2];
     TTF_Font* fonts_[2] = {nullptr, nullptr};
     int fontPx_[2] = {0, 0}, fontOutline_[2] = {0, 0};
     std::unordered_map<uint64_t, Glyph> glyphs_;

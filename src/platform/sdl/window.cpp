@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/sdl/canvas_renderer.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sdl/prepared_art_impl.h"
 #include "platform/ui/pointer.h"
 
 namespace wyr {
@@ -50,9 +51,7 @@ struct GameWindow::Impl {
 GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GameWindow::~GameWindow() = default;
 
-std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::string& error) {
-    auto impl = std::make_unique<Impl>();
-    impl->options = options;
+bool GameWindow::findDisplay(std::string& error) {
     // SDL would fall back to its invisible offscreen driver (and libwayland would complain on
     // stderr first): without a display and without an explicit driver there is no window.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -60,20 +59,30 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
     if (!explicitDriver && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
         error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
-        return nullptr;
+        return false;
     }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
-        return nullptr;
+        return false;
     }
-    impl->video = true;
     std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!explicitDriver && (current == "offscreen" || current == "dummy")) {
         error = "no display (only SDL's " + current + " driver is available)";
-        return nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    if (!findDisplay(error)) return nullptr;
+    SDL_InitSubSystem(SDL_INIT_VIDEO);  // our own reference, released with the window
+    impl->video = true;
     impl->ttf = TTF_Init() == 0;
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, options.width, options.height,
@@ -111,6 +120,15 @@ std::string GameWindow::rendererName() const {
 
 int GameWindow::refreshRate() const {
     return impl_->refresh;
+}
+
+void GameWindow::adopt(PreparedArt&& art) {
+    if (!art.impl_) return;
+    for (auto& item : art.impl_->items)
+        if (item.surface) {
+            impl_->canvas->sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface);
+            item.surface = nullptr;
+        }
 }
 int GameWindow::lastBatches() const {
     return impl_->canvas->stats().batches;
