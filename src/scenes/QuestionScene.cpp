@@ -195,7 +195,8 @@ void buildQuestionScene(World& w) {
 
     GameObject& fxObj = w.createObject("ScreenEffects");
     wyr::ScreenEffects& fx = fxObj.addComponent<wyr::ScreenEffects>();
-    fx.vignette.color = pal::plum;
+    // Deep violet edges, at half strength so the top bar and the next button stay bright.
+    fx.vignette.color = withAlpha(pal::plum, 0.5f);
     vignetteEffectScript& vignette = fxObj.addComponent<vignetteEffectScript>();
     vignette.profile = &fx;
     vignette.MinIntensity = 0.53f;
@@ -526,7 +527,7 @@ void buildQuestionScene(World& w) {
     GameObject& endPanel =
         node(w, endRoot, "EndLevelPanel", {0, 0}, {wyr::kCanvasWidth, wyr::kCanvasHeight});
     image(w, endPanel, "Dim", "", {0, 0}, {wyr::kCanvasWidth, wyr::kCanvasHeight},
-          withAlpha(pal::plum, 0.9f))
+          withAlpha(pal::plum, 0.96f))
         .raycastTarget = true;
     std::vector<wyr::ObjectHandle> confetti;
     const std::array<const char*, 3> confettiArt{"confetti_a", "confetti_b", "confetti_c"};
