@@ -502,7 +502,7 @@ void buildQuestionScene(World& w) {
     }
     wyr::Button& closeSettings =
         button(w, settings, "CloseSettingsButton", "button_round", {0, -390}, {150, 150});
-    image(w, closeSettings.gameObject(), "Icon", "icon_close", {0, 4}, {64, 64}, pal::violet);
+    image(w, closeSettings.gameObject(), "Icon", "icon_close", {0, 4}, {64, 64});
     SettingsUI& settingsUI = settings.addComponent<SettingsUI>();
     settingsUI.soundOn = indicators[0].first->handle();
     settingsUI.soundOff = indicators[0].second->handle();
@@ -526,8 +526,14 @@ void buildQuestionScene(World& w) {
     endRoot.size = {wyr::kCanvasWidth, wyr::kCanvasHeight};
     GameObject& endPanel =
         node(w, endRoot, "EndLevelPanel", {0, 0}, {wyr::kCanvasWidth, wyr::kCanvasHeight});
-    image(w, endPanel, "Dim", "", {0, 0}, {wyr::kCanvasWidth, wyr::kCanvasHeight},
-          withAlpha(pal::plum, 0.96f))
+    // The top row (coins) stays in sight, so paying for the card shows on the balance; a clear
+    // blocker over it keeps its buttons from being pressed under the panel.
+    constexpr float kDimTop = kTopRowY - 70;
+    image(w, endPanel, "Dim", "", {0, (kDimTop - wyr::kCanvasHeight / 2) / 2},
+          {wyr::kCanvasWidth, kDimTop + wyr::kCanvasHeight / 2}, pal::plum)
+        .raycastTarget = true;
+    image(w, endPanel, "TopBlocker", "", {0, (kDimTop + wyr::kCanvasHeight / 2) / 2},
+          {wyr::kCanvasWidth, wyr::kCanvasHeight / 2 - kDimTop}, withAlpha(pal::plum, 0.35f))
         .raycastTarget = true;
     std::vector<wyr::ObjectHandle> confetti;
     const std::array<const char*, 3> confettiArt{"confetti_a", "confetti_b", "confetti_c"};
@@ -536,14 +542,14 @@ void buildQuestionScene(World& w) {
                                  {0, 700 - static_cast<float>(i) * 620}, {1125, 900})
                                .gameObject()
                                .handle());
-    skyLabel(w, endPanel, "Header", "LEVEL UP!", {0, 860}, {1000, 160}, 120).color = pal::sun;
-    skyLabel(w, endPanel, "Subtitle", "A fun fact for you", {0, 720}, {1000, 100}, 56);
+    skyLabel(w, endPanel, "Header", "LEVEL UP!", {0, 770}, {1000, 160}, 120).color = pal::sun;
+    skyLabel(w, endPanel, "Subtitle", "A fun fact for you", {0, 635}, {1000, 100}, 56);
     GameObject& flash =
-        image(w, endPanel, "UnlockFlash", "unlock_flash", {0, 300}, {1000, 1000}).gameObject();
+        image(w, endPanel, "UnlockFlash", "unlock_flash", {0, 200}, {1000, 1000}).gameObject();
     flash.setActive(false);
     // The reward card is drawn from the picture card's shape: the reward_* sprites corrupt the
     // rows below them in the software renderer (screenshots and headless runs).
-    GameObject& cardRoot = node(w, endPanel, "Card", {0, 300}, {720, 520});
+    GameObject& cardRoot = node(w, endPanel, "Card", {0, 200}, {720, 520});
     image(w, cardRoot, "Shadow", "card_picture", {0, -16}, {720, 520}, kShadowInk);
     GameObject& locked =
         image(w, cardRoot, "LockedCard", "card_picture", {0, 0}, {720, 520}, pal::violet)
@@ -572,11 +578,11 @@ void buildQuestionScene(World& w) {
         return b;
     };
     wyr::Button& rewarded =
-        pill("RewardedButton", "button_pill_violet", -120, "WATCH", "icon_video", pal::white);
+        pill("RewardedButton", "button_pill_violet", -250, "WATCH", "icon_video", pal::white);
     wyr::Button& coinButton =
-        pill("CoinButton", "button_pill_sun", -310, "UNLOCK 100", "coin", pal::ink);
+        pill("CoinButton", "button_pill_sun", -440, "UNLOCK 100", "coin", pal::ink);
     wyr::Button& endNext =
-        pill("EndLevelNextButton", "button_pill_teal", -560, "CONTINUE", nullptr, pal::white);
+        pill("EndLevelNextButton", "button_pill_teal", -700, "CONTINUE", nullptr, pal::white);
     endPanel.setActive(false);
 
     endLevelPanelScript& endLevel = endRoot.addComponent<endLevelPanelScript>();

@@ -10,7 +10,7 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-# RUNNER is put in front of the game, e.g. RUNNER="valgrind -q" (see the note in README "Screens").
+# RUNNER, when set, is put in front of the game (e.g. RUNNER="valgrind -q").
 run() {  # run DATA_DIR SCRIPT
   WYR_DATA_DIR="$1" ${RUNNER:-} "$wyr" --headless --scene 1 --seed 7 --data-dir "$1" --script "$2" >"$1/run.jsonl"
   grep -q '"event":"done".*"ok":true' "$1/run.jsonl" || { cat "$1/run.jsonl"; exit 1; }
