@@ -87,6 +87,45 @@ TEST_F(QuestionSceneTest, BuildsWithEveryStableNameAndNoErrors) {
     EXPECT_EQ(host.find("LeftPercentageText"), nullptr);
 }
 
+TEST_F(QuestionSceneTest, SettingsSwitchesSaveAndThePanelCloses) {
+    host.world().loadSceneNow(1);
+    host.advance(0.5);
+    ASSERT_TRUE(host.tap("SettingsButton"));
+    host.advance(0.4);
+    ASSERT_NE(host.find("SettingsPanel"), nullptr);
+    ASSERT_TRUE(host.tap("SoundButton"));
+    ASSERT_TRUE(host.tap("MusicButton"));
+    EXPECT_EQ(host.store().getString("sound"), "sound closed");
+    EXPECT_EQ(host.store().getString("music"), "music closed");
+    EXPECT_EQ(host.store().getString("haptic"), "haptic opened");
+    EXPECT_NE(host.find("SoundButton/Off"), nullptr);
+    EXPECT_EQ(host.find("SoundButton/On"), nullptr);
+    ASSERT_TRUE(host.tap("CloseSettingsButton"));
+    host.advance(0.4);
+    EXPECT_EQ(host.find("SettingsPanel"), nullptr);
+    EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
+}
+
+TEST_F(QuestionSceneTest, TutorialAtLevelFourQuestionElevenUntilTheSliderIsPressed) {
+    host.store().setInt("level", 4);
+    host.store().setInt("question", 11);
+    host.world().loadSceneNow(1);
+    host.advance(0.5);
+    auto* fade = host.findComponent<wyr::FadeGroup>("TutorialPanel");
+    auto* settings = host.findComponent<wyr::Button>("SettingsButton");
+    ASSERT_TRUE(fade && settings);
+    EXPECT_FALSE(settings->interactable);
+    host.advance(1);
+    EXPECT_FLOAT_EQ(fade->alpha, 1);
+    // The player answers through the tutorial; the first press sends it away.
+    host.press(host.centerOf("WYRSlider/Handle"));
+    host.release();
+    host.advance(0.5);
+    EXPECT_FLOAT_EQ(fade->alpha, 0);
+    EXPECT_TRUE(settings->interactable);
+    EXPECT_EQ(host.store().getInt("question"), 11);
+}
+
 TEST_F(QuestionSceneTest, ThreeAnswersFromAFreshStoreEndTheLevel) {
     host.world().loadSceneNow(1);
     host.advance(0.5);
