@@ -169,7 +169,7 @@ int setupRedisCommand(const Args& args) {
         std::fprintf(stderr, "wyr-stats setup-redis: %s\n", problem->c_str());
         return 1;
     }
-    std::printf("Loaded the increment function (library wyr, FCALL wyr_increment) on %s.\n\n",
+    std::printf("Loaded the increment function (library wyr, FCALL wyr_increment_v2) on %s.\n\n",
                 redactedSetting(settings.stats).c_str());
     std::printf(
         "Player account: run this as an administrator, with a password of your own in place of\n"
@@ -177,8 +177,9 @@ int setupRedisCommand(const Args& args) {
         redisPlayerAcl(settings.keyPrefix).c_str());
     std::printf(
         "It may read nodes (HGETALL), create missing counters (HSETNX), add to counters (HINCRBY,\n"
-        "FCALL) and PING, on keys starting with %s only. It cannot overwrite, delete, list or\n"
-        "script, nor reach other keys or the server's configuration.\n",
+        "FCALL), restart a counter that is not an integer (HSET, from the function or inside\n"
+        "WATCH/MULTI/EXEC/DISCARD) and PING, on keys starting with %s only. It cannot delete,\n"
+        "list or script, nor reach other keys or the server's configuration.\n",
         settings.keyPrefix.c_str());
     return 0;
 }

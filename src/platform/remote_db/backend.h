@@ -31,6 +31,8 @@ std::string normalizePath(std::string_view path);
 std::optional<std::int64_t> parseInt64(std::string_view text);
 // The error line for a stored value that is not an integer.
 void logNotInteger(const std::string& path, const std::string& child);
+// The error line for such a value that an increment replaced by start + delta.
+void logRestarted(const std::string& path, const std::string& child, std::int64_t start);
 
 struct Request {
     enum class Kind { Check, Read, Tree, Update, Increment } kind = Kind::Check;

@@ -168,5 +168,10 @@ void logNotInteger(const std::string& path, const std::string& child) {
                " holds a value that is not an integer; left out of the snapshot");
 }
 
+void logRestarted(const std::string& path, const std::string& child, std::int64_t start) {
+    log::error("remote_db: " + (path.empty() ? child : path + "/" + child) +
+               " held a value that is not an integer; it restarts from " + std::to_string(start));
+}
+
 }  // namespace detail
 }  // namespace wyr::remote_db

@@ -5,7 +5,10 @@
 // its local end.
 //
 // An increment is HSETNX of each default, then HINCRBY, in one round trip; a child this client
-// has seen exist needs no HSETNX, so an answer after the game's read is one HINCRBY.
+// has seen exist needs no HSETNX, so an answer after the game's read is one HINCRBY. A child
+// that HINCRBY refuses because it holds something other than an integer counts as absent and
+// starts again from its default, atomically: through the server-side function, or a WATCH
+// transaction where the function is missing.
 //
 // A reply lost to a dropped connection is reported and never retried: the server may already
 // have counted the answer, and counting it twice is worse than losing one.
@@ -25,34 +28,55 @@ namespace wyr::remote_db {
 namespace detail {
 namespace {
 
-// For each child (name, start, delta): set the default when absent, then add. Atomic because a
-// function runs alone on the server.
-constexpr const char* kFunctionName = "wyr_increment";
+// For each child (name, start, delta): set the default when absent, then add. A child that
+// holds something other than an integer counts as absent: an add starts it again from its
+// default (HSET, within the same atomic call) and its name follows the values in the reply.
+// Atomic because a function runs alone on the server. The old name stays registered for older
+// game builds, which read only the values; clients call the new one, so a server still holding
+// the function without the restart reports it missing instead of failing half-way.
+constexpr const char* kFunctionName = "wyr_increment_v2";
 constexpr const char* kLibrary = R"(#!lua name=wyr
 local function increment(keys, args)
-  local out = {}
+  local out, restarted = {}, {}
   for i = 1, #args, 3 do
     redis.call('HSETNX', keys[1], args[i], args[i + 1])
   end
   for i = 1, #args, 3 do
     if args[i + 2] ~= '0' then
-      out[#out + 1] = redis.call('HINCRBY', keys[1], args[i], args[i + 2])
+      local v = redis.pcall('HINCRBY', keys[1], args[i], args[i + 2])
+      if type(v) == 'table' and v.err then
+        if not string.find(v.err, 'not an integer', 1, true) then return v end
+        redis.call('HSET', keys[1], args[i], args[i + 1])
+        v = redis.call('HINCRBY', keys[1], args[i], args[i + 2])
+        restarted[#restarted + 1] = args[i]
+      end
+      out[#out + 1] = v
     end
   end
+  for _, name in ipairs(restarted) do out[#out + 1] = name end
   return out
 end
+redis.register_function('wyr_increment_v2', increment)
 redis.register_function('wyr_increment', increment)
 )";
 // The same for servers without functions (before Redis 7), run with EVALSHA.
-constexpr const char* kScript = R"(local out = {}
+constexpr const char* kScript = R"(local out, restarted = {}, {}
 for i = 1, #ARGV, 3 do
   redis.call('HSETNX', KEYS[1], ARGV[i], ARGV[i + 1])
 end
 for i = 1, #ARGV, 3 do
   if ARGV[i + 2] ~= '0' then
-    out[#out + 1] = redis.call('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
+    local v = redis.pcall('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
+    if type(v) == 'table' and v.err then
+      if not string.find(v.err, 'not an integer', 1, true) then return v end
+      redis.call('HSET', KEYS[1], ARGV[i], ARGV[i + 1])
+      v = redis.call('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
+      restarted[#restarted + 1] = ARGV[i]
+    end
+    out[#out + 1] = v
   end
 end
+for _, name in ipairs(restarted) do out[#out + 1] = name end
 return out
 )";
 
@@ -225,8 +249,7 @@ class RedisBackend final : public Backend {
         : connection_(config),
           skipSeenDefaults_(config.settings.redisSkipSeenDefaults),
           prefix_(config.settings.keyPrefix),
-          mode_(config.settings.redisIncrement == RedisIncrement::Function ? Mode::Fcall
-                                                                           : Mode::Pipeline) {}
+          useFunction_(config.settings.redisIncrement == RedisIncrement::Function) {}
 
     void execute(const std::vector<Request*>& batch) override {
         std::size_t i = 0;
@@ -253,6 +276,17 @@ class RedisBackend final : public Backend {
 
   private:
     enum class Mode { Pipeline, Fcall, Evalsha };
+
+    // A child of an increment request that needs a follow-up after the pipeline.
+    struct Repair {
+        Request* request;
+        std::size_t child;
+    };
+    static constexpr int kTransactionAttempts = 100;
+
+    // The function serves the increments when chosen in the settings, and restarts a counter
+    // that is not an integer on the pipeline path.
+    Mode incrementMode() const { return useFunction_ ? function_ : Mode::Pipeline; }
 
     std::string key(const std::string& path) const { return prefix_ + path; }
 
@@ -348,11 +382,12 @@ class RedisBackend final : public Backend {
         std::vector<std::vector<char>> defaulted(run.size());
         resp_.clear();
         for (std::size_t n = 0; n < run.size(); ++n) {
-            modes.push_back(mode_);
-            expected.push_back(append(resp_, *run[n], mode_, defaulted[n]));
+            modes.push_back(incrementMode());
+            expected.push_back(append(resp_, *run[n], modes.back(), defaulted[n]));
         }
         connection_.append(resp_);
         repairs_.clear();
+        restarts_.clear();
         std::vector<Request*> missingFunction;
         for (std::size_t n = 0; n < run.size(); ++n) {
             Request& r = *run[n];
@@ -362,6 +397,9 @@ class RedisBackend final : public Backend {
                 if (!reply) {
                     for (std::size_t m = n; m < run.size(); ++m)
                         run[m]->fail(connection_.lostError());
+                    // Their follow-up below will not be sent: they are not fully applied.
+                    for (const Repair& fix : repairs_) fix.request->fail(connection_.lostError());
+                    for (const Repair& fix : restarts_) fix.request->fail(connection_.lostError());
                     return;
                 }
                 replies.push_back(std::move(reply));
@@ -374,9 +412,10 @@ class RedisBackend final : public Backend {
             interpret(r, modes[n], replies, defaulted[n]);
         }
         if (!repairs_.empty()) repair();
+        if (!restarts_.empty()) restart();
         if (missingFunction.empty()) return;
         std::optional<std::string> problem = mayLoadFunction
-                                                 ? loadFunction()
+                                                 ? loadFunction("using HSETNX and HINCRBY instead")
                                                  : std::optional<std::string>(
                                                        "the increment function is still missing on "
                                                        "statistics server " +
@@ -397,10 +436,10 @@ class RedisBackend final : public Backend {
     }
 
     // The function is missing (a fresh server, or one restarted without persistence): load it,
-    // else fall back to the script cache, else to the pipeline path. Returns a problem only when
-    // the connection itself failed.
-    std::optional<std::string> loadFunction() {
-        if (mode_ == Mode::Fcall) {
+    // else fall back to the script cache, else to doing without (`instead` says how). Returns a
+    // problem only when the connection itself failed.
+    std::optional<std::string> loadFunction(const std::string& instead) {
+        if (function_ == Mode::Fcall) {
             Reply r = connection_.command({"FUNCTION", "LOAD", "REPLACE", kLibrary});
             if (!r) return connection_.lostError();
             if (!isError(r.get())) return std::nullopt;
@@ -408,29 +447,37 @@ class RedisBackend final : public Backend {
                 log::warning(
                     "remote_db: the increment function is not loaded on statistics server " +
                     connection_.where() + " (run wyr-stats setup-redis): " + replyText(r.get()) +
-                    "; using HSETNX and HINCRBY instead");
-                mode_ = Mode::Pipeline;
+                    "; " + instead);
+                function_ = Mode::Pipeline;
                 return std::nullopt;
             }
-            mode_ = Mode::Evalsha;  // a server before Redis 7
+            function_ = Mode::Evalsha;  // a server before Redis 7
         }
         Reply r = connection_.command({"SCRIPT", "LOAD", kScript});
         if (!r) return connection_.lostError();
         if (isError(r.get()) || r->type != REDIS_REPLY_STRING) {
             log::warning("remote_db: cannot load the increment script on statistics server " +
-                         connection_.where() + ": " + replyText(r.get()) +
-                         "; using HSETNX and HINCRBY instead");
-            mode_ = Mode::Pipeline;
+                         connection_.where() + ": " + replyText(r.get()) + "; " + instead);
+            function_ = Mode::Pipeline;
             return std::nullopt;
         }
         sha_ = replyText(r.get());
         return std::nullopt;
     }
 
+    static bool notAnInteger(const redisReply* r) {
+        return isError(r) && replyText(r).find("not an integer") != std::string::npos;
+    }
+
     void interpret(Request& r, Mode mode, const std::vector<Reply>& replies,
                    const std::vector<char>& defaulted) {
-        for (const Reply& reply : replies)
-            if (isError(reply.get())) return r.fail(serverError(r, reply.get()));
+        for (const Reply& reply : replies) {
+            // An HINCRBY refused for a counter that is not an integer added nothing: restarted
+            // below, once every reply of the run is in.
+            if (!isError(reply.get()) || (mode == Mode::Pipeline && notAnInteger(reply.get())))
+                continue;
+            return r.fail(serverError(r, reply.get()));
+        }
         DataSnapshot snap(keyOf(r.path), std::nullopt);
         switch (r.kind) {
             case Request::Kind::Check:
@@ -462,6 +509,10 @@ class RedisBackend final : public Backend {
                         v = replies[0]->element[counted];
                     }
                     ++counted;
+                    if (mode == Mode::Pipeline && notAnInteger(v)) {
+                        restarts_.push_back({&r, k});
+                        continue;
+                    }
                     if (!v || v->type != REDIS_REPLY_INTEGER) return r.fail(unexpected(r));
                     snap.ensureChild(inc.child).setValue(v->integer);
                     // Sent without its default but it came back as just the delta: the child
@@ -470,8 +521,13 @@ class RedisBackend final : public Backend {
                         inc.startIfMissing != 0)
                         repairs_.push_back({&r, k});
                 }
-                if (mode == Mode::Pipeline)
+                if (mode == Mode::Pipeline) {
                     for (const Increment& inc : r.increments) remember(key(r.path), inc.child);
+                } else if (replies[0]->type == REDIS_REPLY_ARRAY) {
+                    // The children the function started again follow the values.
+                    for (std::size_t e = counted; e < replies[0]->elements; ++e)
+                        logRestartedChild(r, replyText(replies[0]->element[e]));
+                }
                 return r.succeed(std::move(snap));
             }
         }
@@ -528,6 +584,175 @@ class RedisBackend final : public Backend {
             }
             r.snapshot.ensureChild(r.increments[fix.child].child).setValue(last->integer);
         }
+    }
+
+    void logRestartedChild(const Request& r, const std::string& child) const {
+        for (const Increment& inc : r.increments)
+            if (inc.child == child) return logRestarted(r.path, child, inc.startIfMissing);
+    }
+
+    // HINCRBY refused these children: they hold something other than an integer, and nothing
+    // was added. They count as absent, so each starts again from its default plus its delta.
+    // That must be atomic against every other client: a read followed by a plain HSET would
+    // lose an answer given in between. The function checks and writes in one call; without it,
+    // a WATCH transaction on the node does the same.
+    void restart() {
+        std::vector<Repair> pending;
+        pending.swap(restarts_);
+        if (!connection_.connected()) {
+            for (const Repair& fix : pending) fix.request->fail(connection_.lostError());
+            return;
+        }
+        if (function_ != Mode::Pipeline) pending = restartByFunction(pending, true);
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (restartByTransaction(pending[i])) continue;
+            for (std::size_t m = i + 1; m < pending.size(); ++m)
+                pending[m].request->fail(connection_.lostError());
+            return;
+        }
+    }
+
+    // One call of the function per child, in one round trip. Returns the children it could not
+    // take because the server has no function and this account cannot load one.
+    std::vector<Repair> restartByFunction(const std::vector<Repair>& fixes, bool mayLoad) {
+        resp_.clear();
+        for (const Repair& fix : fixes) {
+            const Increment& inc = fix.request->increments[fix.child];
+            resp_.header(7);
+            if (function_ == Mode::Fcall) {
+                resp_.arg("FCALL");
+                resp_.arg(kFunctionName);
+            } else {
+                resp_.arg("EVALSHA");
+                resp_.arg(sha_);
+            }
+            resp_.arg("1");
+            resp_.arg(key(fix.request->path));
+            resp_.arg(inc.child);
+            resp_.arg(inc.startIfMissing);
+            resp_.arg(inc.delta);
+        }
+        connection_.append(resp_);
+        std::vector<Repair> missing;
+        for (std::size_t i = 0; i < fixes.size(); ++i) {
+            Request& r = *fixes[i].request;
+            const Increment& inc = r.increments[fixes[i].child];
+            Reply reply = connection_.read();
+            if (!reply) {
+                for (std::size_t m = i; m < fixes.size(); ++m)
+                    fixes[m].request->fail(connection_.lostError());
+                for (const Repair& fix : missing) fix.request->fail(connection_.lostError());
+                return {};
+            }
+            if (functionMissing(reply.get())) {
+                missing.push_back(fixes[i]);  // nothing ran
+                continue;
+            }
+            if (isError(reply.get())) {
+                r.fail(serverError(r, reply.get()));
+                continue;
+            }
+            if (reply->type != REDIS_REPLY_ARRAY || reply->elements < 1 ||
+                reply->element[0]->type != REDIS_REPLY_INTEGER) {
+                r.fail(unexpected(r));
+                continue;
+            }
+            r.snapshot.ensureChild(inc.child).setValue(reply->element[0]->integer);
+            // No name back: another client restarted it first, and this call only added.
+            if (reply->elements > 1) logRestarted(r.path, inc.child, inc.startIfMissing);
+        }
+        if (missing.empty() || !mayLoad) return missing;
+        if (auto problem = loadFunction("restarting counters that are not integers with WATCH, "
+                                        "MULTI and EXEC instead")) {
+            for (const Repair& fix : missing) fix.request->fail(*problem);
+            return {};
+        }
+        return function_ == Mode::Pipeline ? missing : restartByFunction(missing, false);
+    }
+
+    // WATCH the node, read it, then either add (another client restarted the child meanwhile)
+    // or set the default and add inside MULTI/EXEC, which fails when anyone wrote the node in
+    // between; then try again. MULTI is confirmed before any write is sent, so a refused MULTI
+    // can never leave the HSET running on its own. False when the connection was lost (the
+    // request is failed then).
+    bool restartByTransaction(const Repair& fix) {
+        Request& r = *fix.request;
+        const Increment& inc = r.increments[fix.child];
+        const std::string k = key(r.path);
+        auto readAll = [&](std::size_t count, std::vector<Reply>& out) {
+            out.clear();
+            for (std::size_t i = 0; i < count; ++i) {
+                out.push_back(connection_.read());
+                if (!out.back()) {
+                    r.fail(connection_.lostError());
+                    return false;
+                }
+            }
+            return true;
+        };
+        std::vector<Reply> replies;
+        for (int attempt = 0; attempt < kTransactionAttempts; ++attempt) {
+            resp_.clear();
+            resp_.command({"WATCH", k});
+            resp_.command({"HGETALL", k});
+            resp_.command({"MULTI"});
+            connection_.append(resp_);
+            if (!readAll(3, replies)) return false;
+            const bool inMulti = !isError(replies[2].get());
+            const redisReply* refused = isError(replies[0].get())   ? replies[0].get()
+                                        : isError(replies[1].get()) ? replies[1].get()
+                                                                    : replies[2].get();
+            if (isError(refused) || replies[1]->type != REDIS_REPLY_ARRAY) {
+                const std::string why = isError(refused) ? serverError(r, refused) : unexpected(r);
+                if (inMulti) {
+                    connection_.append({"DISCARD"});
+                    if (!readAll(1, replies)) return false;
+                }
+                r.fail(why);
+                return true;
+            }
+            std::optional<std::int64_t> now;
+            bool present = false;
+            const redisReply* hash = replies[1].get();
+            for (std::size_t i = 0; i + 1 < hash->elements; i += 2) {
+                if (replyText(hash->element[i]) != inc.child) continue;
+                present = true;
+                now = parseInt64(replyText(hash->element[i + 1]));
+            }
+            resp_.clear();
+            if (now) {
+                // Restarted by another client meanwhile: a plain add is exact again.
+                resp_.command({"DISCARD"});
+                resp_.command({"HINCRBY", k, inc.child, std::to_string(inc.delta)});
+                connection_.append(resp_);
+                if (!readAll(2, replies)) return false;
+                if (isError(replies[1].get()) || replies[1]->type != REDIS_REPLY_INTEGER) {
+                    r.fail(serverError(r, replies[1].get()));
+                    return true;
+                }
+                r.snapshot.ensureChild(inc.child).setValue(replies[1]->integer);
+                return true;
+            }
+            resp_.command({"HSET", k, inc.child, std::to_string(inc.startIfMissing)});
+            resp_.command({"HINCRBY", k, inc.child, std::to_string(inc.delta)});
+            resp_.command({"EXEC"});
+            connection_.append(resp_);
+            if (!readAll(3, replies)) return false;
+            const redisReply* exec = replies[2].get();
+            if (exec->type == REDIS_REPLY_NIL) continue;  // the node changed: look again
+            if (isError(exec) || exec->type != REDIS_REPLY_ARRAY || exec->elements != 2 ||
+                exec->element[1]->type != REDIS_REPLY_INTEGER) {
+                r.fail(isError(exec) ? serverError(r, exec) : unexpected(r));
+                return true;
+            }
+            r.snapshot.ensureChild(inc.child).setValue(exec->element[1]->integer);
+            if (present) logRestarted(r.path, inc.child, inc.startIfMissing);
+            return true;
+        }
+        r.fail("statistics server " + connection_.where() + ": " + r.path + "/" + inc.child +
+               " holds a value that is not an integer, and the node kept changing while it was "
+               "being restarted");
+        return true;
     }
 
     static void addHash(DataSnapshot& node, const std::string& path, const redisReply* r) {
@@ -587,18 +812,17 @@ class RedisBackend final : public Backend {
         return slash == std::string::npos ? path : path.substr(slash + 1);
     }
 
-    struct Repair {
-        Request* request;
-        std::size_t child;
-    };
-
     Connection connection_;
     Resp resp_;
-    std::vector<Repair> repairs_;
+    std::vector<Repair> repairs_;   // children that had vanished
+    std::vector<Repair> restarts_;  // children refused by HINCRBY: not integers
     std::unordered_set<std::string> known_;
     bool skipSeenDefaults_;
     std::string prefix_;
-    Mode mode_;
+    bool useFunction_;
+    // How this server runs the function: FCALL until it turns out to have no functions, then
+    // EVALSHA; Pipeline once neither could be loaded.
+    Mode function_ = Mode::Fcall;
     std::string sha_;
 };
 
@@ -637,10 +861,12 @@ std::optional<std::string> setupRedis(const Settings& settings) {
 std::string redisPlayerAcl(const std::string& keyPrefix, const std::string& user,
                            const std::string& password) {
     // Read a node, create a missing counter, add to a counter, call the increment function,
-    // check the connection. No HSET, DEL, SCAN, EVAL or FUNCTION: a player cannot overwrite,
-    // delete, list or script.
+    // check the connection. HSET restarts a counter that is not an integer: the function runs
+    // with the caller's permissions, and without the function WATCH/MULTI/EXEC/DISCARD do it.
+    // No DEL, HDEL, SCAN, EVAL or FUNCTION: a player cannot delete, list or script.
     return "ACL SETUSER " + user + " reset on >" + password + " ~" + detail::globEscape(keyPrefix) +
-           "* resetchannels -@all +ping +select +hgetall +hsetnx +hincrby +fcall";
+           "* resetchannels -@all +ping +select +hgetall +hsetnx +hincrby +fcall +hset +watch "
+           "+multi +exec +discard";
 }
 
 }  // namespace wyr::remote_db

@@ -150,6 +150,9 @@ class SqliteBackend final : public Backend {
                      "INSERT INTO stats (path, child, value) VALUES (?1, ?2, ?3 + ?4)"
                      " ON CONFLICT (path, child) DO UPDATE SET value = value + ?4"
                      " WHERE typeof(value) = 'integer' RETURNING value") ||
+            !prepare(restart_,
+                     "UPDATE stats SET value = ?3 + ?4 WHERE path = ?1 AND child = ?2"
+                     " RETURNING value") ||
             !prepare(update_,
                      "INSERT INTO stats (path, child, value) VALUES (?1, ?2, ?3)"
                      " ON CONFLICT (path, child) DO UPDATE SET value = excluded.value") ||
@@ -170,8 +173,8 @@ class SqliteBackend final : public Backend {
     }
 
     void close() {
-        for (Stmt* s : {&readNode_, &readAll_, &readTree_, &increment_, &update_, &begin_, &commit_,
-                        &rollback_})
+        for (Stmt* s : {&readNode_, &readAll_, &readTree_, &increment_, &restart_, &update_,
+                        &begin_, &commit_, &rollback_})
             s->reset();
         db_.reset();
     }
@@ -213,6 +216,7 @@ class SqliteBackend final : public Backend {
         Bound b(begin_.get());
         if (b.step() != SQLITE_DONE) return r.fail(problem("write " + r.path));
         DataSnapshot result(keyOf(r.path), std::nullopt);
+        std::vector<const Increment*> restarted;
         std::optional<std::string> failure;
         if (r.kind == Request::Kind::Update) {
             for (auto& [child, value] : r.values) {
@@ -225,37 +229,51 @@ class SqliteBackend final : public Backend {
             }
         } else {
             for (const Increment& inc : r.increments) {
-                Bound q(increment_.get());
-                q.text(1, r.path)
-                    .text(2, inc.child)
-                    .integer(3, inc.startIfMissing)
-                    .integer(4, inc.delta);
-                int rc = q.step();
-                const bool stored = rc == SQLITE_ROW;
-                if (stored) {
-                    if (inc.delta != 0)
-                        result.ensureChild(inc.child).setValue(sqlite3_column_int64(q.get(), 0));
-                    rc = q.step();
-                }
-                if (rc != SQLITE_DONE) {
+                std::optional<std::int64_t> value;
+                if (!step(increment_, r.path, inc, value)) {
                     failure = problem("increment " + r.path);
                     break;
                 }
-                if (!stored) {
-                    failure = "statistics file " + path_ + ": " + r.path + "/" + inc.child +
-                              " holds a value that is not an integer";
-                    break;
+                // No row back: the stored value is not an integer, so the upsert left it alone.
+                // It counts as absent; an answer starts it again from its default, still inside
+                // this transaction. A delta of 0 leaves it as it is (it reads as absent).
+                if (!value && inc.delta != 0) {
+                    if (!step(restart_, r.path, inc, value) || !value) {
+                        failure = problem("increment " + r.path);
+                        break;
+                    }
+                    restarted.push_back(&inc);
                 }
+                if (value && inc.delta != 0) result.ensureChild(inc.child).setValue(*value);
             }
         }
         if (!failure) {
             Bound c(commit_.get());
-            if (c.step() == SQLITE_DONE) return r.succeed(std::move(result));
+            if (c.step() == SQLITE_DONE) {
+                for (const Increment* inc : restarted)
+                    logRestarted(r.path, inc->child, inc->startIfMissing);
+                return r.succeed(std::move(result));
+            }
             failure = problem("commit " + r.path);
         }
         Bound rb(rollback_.get());
         rb.step();
         r.fail(*failure);
+    }
+
+    // Runs an increment-shaped statement (path, child, start, delta) that returns the value it
+    // stored, or no row. False on an SQLite error.
+    static bool step(const Stmt& stmt, const std::string& path, const Increment& inc,
+                     std::optional<std::int64_t>& value) {
+        Bound q(stmt.get());
+        q.text(1, path).text(2, inc.child).integer(3, inc.startIfMissing).integer(4, inc.delta);
+        int rc = q.step();
+        value.reset();
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_column_int64(q.get(), 0);
+            rc = q.step();
+        }
+        return rc == SQLITE_DONE;
     }
 
     static std::string keyOf(const std::string& path) {
@@ -280,7 +298,7 @@ class SqliteBackend final : public Backend {
     std::chrono::milliseconds busyTimeout_;
     Clock::time_point busySince_{};
     std::unique_ptr<sqlite3, DbDeleter> db_;
-    Stmt readNode_, readAll_, readTree_, increment_, update_, begin_, commit_, rollback_;
+    Stmt readNode_, readAll_, readTree_, increment_, restart_, update_, begin_, commit_, rollback_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/engine/log.h"
 #include "platform/remote_db/redis_server.h"
 #include "platform/remote_db/remote_db.h"
 
@@ -121,6 +122,62 @@ INSTANTIATE_TEST_SUITE_P(Modes, RedisConcurrency,
                              return info.param == RedisIncrement::Pipeline ? "Pipeline"
                                                                            : "Function";
                          });
+
+// A counter that is not an integer restarts exactly once however many clients find it at the
+// same time, and no answer is lost on the way: through the function (both modes), or through a
+// WATCH transaction on a server where no script can be loaded.
+struct RestartCase {
+    const char* name;
+    RedisIncrement mode;
+    std::vector<std::string> serverArgs;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RedisRestartConcurrency : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(RedisRestartConcurrency, DamagedCounterRestartsOnceAndLosesNothing) {
+    WYR_REQUIRE_REDIS_SERVER();
+    testing::RedisServer server;
+    ASSERT_TRUE(server.start(GetParam().serverArgs));
+    auto raw = testing::rawRedis(server.port());
+    ASSERT_EQ(testing::rawCommand(
+                  raw.get(), {"HSET", "wyr:questions/Question1", "left", "abc", "right", "50"}),
+              "2");
+    constexpr int kThreads = 16, kAnswers = 200;
+    Settings s;
+    s.stats = server.url();
+    s.redisIncrement = GetParam().mode;
+
+    LogCapture capture;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Database db(s);
+            failed += play(db, kAnswers, 0, 1 + t % 4);
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(testing::rawCommand(raw.get(), {"HGET", "wyr:questions/Question1", "left"}),
+              std::to_string(50 + kThreads * kAnswers));
+    EXPECT_EQ(testing::rawCommand(raw.get(), {"HGET", "wyr:questions/Question1", "right"}), "50");
+    EXPECT_EQ(capture.count("remote_db: questions/Question1/left held a value that is not an "
+                            "integer; it restarts from 50"),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RedisRestartConcurrency,
+                         ::testing::Values(RestartCase{"Pipeline", RedisIncrement::Pipeline, {}},
+                                           RestartCase{"Function", RedisIncrement::Function, {}},
+                                           RestartCase{"Transaction",
+                                                       RedisIncrement::Pipeline,
+                                                       {"--rename-command", "FUNCTION", "",
+                                                        "--rename-command", "SCRIPT", ""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wyr::remote_db

@@ -213,7 +213,8 @@ TEST_F(RedisFaults, MalformedSettingsFaultEveryRequestWithoutThePassword) {
     }
 }
 
-// The account printed by wyr-stats setup-redis can play and do nothing else.
+// The account printed by wyr-stats setup-redis can play, and restart a counter that is not an
+// integer (through the function, or a transaction once the function is gone), and nothing else.
 TEST_F(RedisFaults, PlayerAccountCanOnlyPlay) {
     RedisServer server;
     ASSERT_TRUE(server.start({"--requirepass", "admin-pw"}));
@@ -229,6 +230,17 @@ TEST_F(RedisFaults, PlayerAccountCanOnlyPlay) {
         i = j + 1;
     }
     ASSERT_EQ(testing::rawCommand(raw.get(), args), "OK");
+    const std::string restartLine =
+        "remote_db: questions/Question1/left held a value that is not an integer; it restarts "
+        "from 50";
+    auto damagedAnswerRestarts = [&](Database& player) {
+        testing::rawCommand(raw.get(), {"HSET", "wyr:questions/Question1", "left", "abc"});
+        LogCapture capture;
+        auto t = answer(player);
+        ASSERT_TRUE(succeeds(t)) << t.errorDescription();
+        EXPECT_EQ(t.result().childValue("left"), 51);
+        EXPECT_EQ(capture.count(restartLine), 1);
+    };
 
     for (RedisIncrement mode : {RedisIncrement::Pipeline, RedisIncrement::Function}) {
         Database player(settings(server.url("wyr-player:player-pw@"), mode));
@@ -237,23 +249,39 @@ TEST_F(RedisFaults, PlayerAccountCanOnlyPlay) {
         EXPECT_TRUE(succeeds(player.getReference("userInfo/LoginCounter")
                                  .incrementChildrenAsync({{"logins", 0, 1}})));
         EXPECT_TRUE(succeeds(player.getReference("questions/Question1").getValueAsync()));
-        EXPECT_NE(
-            faultOf(player.getReference("questions/Question1").updateChildrenAsync({{"left", 0}}))
-                .find("NOPERM"),
-            std::string::npos);
         EXPECT_NE(faultOf(player.getReference("questions").getTreeAsync()).find("NOPERM"),
                   std::string::npos);
+        damagedAnswerRestarts(player);
     }
+    auto rawPlayer = testing::rawRedis(server.port());
+    ASSERT_EQ(testing::rawCommand(rawPlayer.get(), {"AUTH", "wyr-player", "player-pw"}), "OK");
+    const std::vector<std::vector<std::string>> forbidden{
+        {"DEL", "wyr:questions/Question1"},
+        {"HDEL", "wyr:questions/Question1", "left"},
+        {"HGETALL", "other:questions/Question1"},
+        {"KEYS", "*"},
+        {"SCAN", "0"},
+        {"EVAL", "return 1", "0"},
+        {"FUNCTION", "FLUSH"},
+        {"CONFIG", "GET", "*"},
+        {"FLUSHALL"},
+    };
+    for (const auto& command : forbidden) {
+        EXPECT_TRUE(testing::rawCommand(rawPlayer.get(), command).starts_with("NOPERM"))
+            << command[0];
+    }
+
     // A player cannot load the function: on a server where nobody ran setup-redis the answers
-    // still count, through HSETNX and HINCRBY, with a warning.
-    auto rawAdmin = testing::rawRedis(server.port(), "admin-pw");
-    ASSERT_EQ(testing::rawCommand(rawAdmin.get(), {"FUNCTION", "FLUSH"}), "OK");
+    // still count, through HSETNX and HINCRBY, with a warning, and a damaged counter restarts
+    // through WATCH and MULTI.
+    ASSERT_EQ(testing::rawCommand(raw.get(), {"FUNCTION", "FLUSH"}), "OK");
     {
         LogCapture capture;
         Database player(settings(server.url("wyr-player:player-pw@"), RedisIncrement::Function));
         EXPECT_TRUE(succeeds(answer(player)));
         EXPECT_TRUE(capture.containsPrefix(
             "remote_db: the increment function is not loaded on statistics server"));
+        damagedAnswerRestarts(player);
     }
 
     Settings otherPrefix = settings(server.url("wyr-player:player-pw@"));
@@ -264,7 +292,8 @@ TEST_F(RedisFaults, PlayerAccountCanOnlyPlay) {
     Database check(admin);
     auto q = check.getReference("questions/Question1").getValueAsync();
     ASSERT_TRUE(succeeds(q));
-    EXPECT_EQ(q.result().childValue("left"), 53);
+    EXPECT_EQ(q.result().childValue("left"), 51);
+    EXPECT_EQ(q.result().childValue("right"), 50);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What the game relies on, on every back end: fresh nodes, the 50/50 start, extra children, the
-// update that leaves others alone, and stored values that are not integers.
+// update that leaves others alone, and stored values that are not integers, read and counted.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -85,6 +85,28 @@ class StoreTest : public ::testing::TestWithParam<Kind> {
         }
     }
 
+    // The stored value as text, read behind the client's back; "" when absent.
+    std::string storedText(const std::string& path, const std::string& child) {
+        if (GetParam() != Kind::Sqlite) {
+            auto c = testing::rawRedis(server_.port());
+            return testing::rawCommand(c.get(), {"HGET", "wyr:" + path, child});
+        }
+        sqlite3* raw = nullptr;
+        std::string out;
+        if (sqlite3_open((dir_ / "data" / "stats.sqlite").c_str(), &raw) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(raw, "SELECT value FROM stats WHERE path = ?1 AND child = ?2", -1,
+                               &q, nullptr);
+            sqlite3_bind_text(q, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(q, 2, child.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(q) == SQLITE_ROW)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(raw);
+        return out;
+    }
+
     DatabaseReference questions() { return db_->getReference("questions"); }
 
     std::filesystem::path dir_;
@@ -151,12 +173,47 @@ TEST_P(StoreTest, ValueThatIsNotAnIntegerIsLeftOutWithAnErrorLine) {
     EXPECT_EQ(capture.errors(),
               std::vector<std::string>{"remote_db: questions/Question3/left holds a value that is "
                                        "not an integer; left out of the snapshot"});
-    // Incrementing it fails instead of inventing a number.
-    auto inc = node.incrementChildrenAsync(kLeftAnswer);
-    ASSERT_TRUE(inc.wait(10s));
-    EXPECT_TRUE(inc.isFaulted());
-    EXPECT_NE(inc.errorDescription().find("not an integer"), std::string::npos)
-        << inc.errorDescription();
+}
+
+// An increment treats such a value like a missing child: an answer for its side starts it again
+// from the default, with one error line, and a delta of 0 leaves it alone (it reads as absent).
+// The other children of the request count as usual, then and afterwards.
+TEST_P(StoreTest, IncrementRestartsAValueThatIsNotAnInteger) {
+    struct Case {
+        const char* name;
+        std::vector<Increment> increments;
+        std::string left, right;  // stored right after the request
+    };
+    const std::vector<Case> cases{
+        {"left answer", kLeftAnswer, "51", "7"},
+        {"right answer", kRightAnswer, "abc", "8"},
+        {"both sides", {{"left", 50, 1}, {"right", 50, 1}}, "51", "8"},
+    };
+    int question = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "questions/Question" + std::to_string(++question);
+        auto node = db_->getReference(path);
+        finished(node.updateChildrenAsync({{"right", 7}}));
+        storeText(path, "left", "abc");
+        LogCapture capture;
+        auto inc = finished(node.incrementChildrenAsync(c.increments));
+        EXPECT_EQ(storedText(path, "left"), c.left);
+        EXPECT_EQ(storedText(path, "right"), c.right);
+        for (const Increment& i : c.increments) {
+            if (i.delta == 0) continue;
+            EXPECT_EQ(std::to_string(inc.result().childValue(i.child).value_or(-1)),
+                      storedText(path, i.child));
+        }
+        finished(node.incrementChildrenAsync(kLeftAnswer));
+        finished(node.incrementChildrenAsync(kRightAnswer));
+        auto after = finished(node.getValueAsync());
+        EXPECT_EQ(after.result().childValue("left"), c.left == "abc" ? 51 : 52);
+        EXPECT_EQ(after.result().childValue("right"), std::stoll(c.right) + 1);
+        EXPECT_EQ(capture.errors(), std::vector<std::string>{"remote_db: " + path +
+                                                             "/left held a value that is not an "
+                                                             "integer; it restarts from 50"});
+    }
 }
 
 TEST_P(StoreTest, TreeReadNestsEveryNodeBelowAndNothingBeside) {
