@@ -24,6 +24,7 @@
 #include "scenes/Build.h"
 #include "scenes/OnlineServices.h"
 #include "scenes/StatBarColours.h"
+#include "scenes/TextFit.h"
 #include "ui/DecorativeEffects.h"
 #include "ui/SettingsUI.h"
 #include "ui/TutorialHands.h"
@@ -59,7 +60,6 @@ constexpr float kStatBarWidth = 940;
 constexpr float kLabelSpaceScale = kStatBarWidth / 600.f;
 
 const Color kShadowInk = Color::hex(0x2B2D42, 0.18f);
-const Color kCream = Color::hex(0xFFF6D8);  // a light tint of sun
 
 Color withAlpha(Color c, float a) {
     c.a = a;
@@ -266,6 +266,9 @@ void buildQuestionScene(World& w) {
         float textX = left ? 24.f : -24.f;
         wyr::Text& t = label(w, card, textName, "", {textX, 4}, {370, 230}, 56, pal::white);
         t.outlineColor = withAlpha(pal::ink, 0.25f);
+        TextFit& fit = t.gameObject().addComponent<TextFit>();
+        fit.label = &t;
+        fit.maxFontSize = 56;
         // Faded in on the chosen side when the answer is taken.
         wyr::Image& mark =
             image(w, card, "Result", "result_mark", {left ? -180.f : 180.f, 120}, {120, 120});
@@ -547,25 +550,16 @@ void buildQuestionScene(World& w) {
     GameObject& flash =
         image(w, endPanel, "UnlockFlash", "unlock_flash", {0, 200}, {1000, 1000}).gameObject();
     flash.setActive(false);
-    // The reward card is drawn from the picture card's shape: the reward_* sprites corrupt the
-    // rows below them in the software renderer (screenshots and headless runs).
     GameObject& cardRoot = node(w, endPanel, "Card", {0, 200}, {720, 520});
-    image(w, cardRoot, "Shadow", "card_picture", {0, -16}, {720, 520}, kShadowInk);
     GameObject& locked =
-        image(w, cardRoot, "LockedCard", "card_picture", {0, 0}, {720, 520}, pal::violet)
-            .gameObject();
-    image(w, locked, "Glow", "", {0, -95}, {210, 210}, withAlpha(pal::white, 0.16f)).cornerRadius =
-        105;
-    image(w, locked, "Lock", "lock_star", {0, -95}, {170, 170});
+        image(w, cardRoot, "LockedCard", "reward_locked", {0, 0}, {720, 520}).gameObject();
     wyr::Text& lockedText =
-        label(w, locked, "LockedText", "", {0, 125}, {640, 190}, 50, pal::white);
-    lockedText.outlineColor = withAlpha(pal::plum, 0.6f);
+        label(w, locked, "LockedText", "", {0, 172}, {620, 130}, 46, pal::white);
+    lockedText.outlineColor = withAlpha(pal::plum, 0.7f);
     GameObject& unlocked =
-        image(w, cardRoot, "UnlockedCard", "card_picture", {0, 0}, {720, 520}, kCream).gameObject();
-    image(w, unlocked, "StarLeft", "icon_star", {-300, 200}, {72, 72});
-    image(w, unlocked, "StarRight", "icon_star", {300, -200}, {72, 72});
+        image(w, cardRoot, "UnlockedCard", "reward_unlocked", {0, 0}, {720, 520}).gameObject();
     wyr::Text& unlockedText =
-        label(w, unlocked, "UnlockedText", "", {0, 0}, {600, 400}, 46, pal::ink);
+        label(w, unlocked, "UnlockedText", "", {0, 8}, {590, 400}, 46, pal::ink);
     unlocked.setActive(false);
 
     auto pill = [&](const char* name, const char* sprite, float y, const char* caption,

@@ -11,6 +11,7 @@
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
 #include "scenes/SceneList.h"
+#include "scenes/TextFit.h"
 
 namespace {
 
@@ -124,6 +125,16 @@ TEST_F(QuestionSceneTest, TutorialAtLevelFourQuestionElevenUntilTheSliderIsPress
     EXPECT_FLOAT_EQ(fade->alpha, 0);
     EXPECT_TRUE(settings->interactable);
     EXPECT_EQ(host.store().getInt("question"), 11);
+}
+
+TEST(TextFit, LongestWordDecidesTheSize) {
+    TextFit fit;  // not attached: only the arithmetic
+    const float width = 370;
+    EXPECT_FLOAT_EQ(fit.fittedSize("in the mountains", width), 56);  // fits at full size
+    EXPECT_FLOAT_EQ(fit.fittedSize("skateboarding", width), width / (13 * 0.68f));
+    EXPECT_FLOAT_EQ(fit.fittedSize("your great-grandchildren", width),
+                    width / (19 * 0.68f));                                // no break at "-"
+    EXPECT_FLOAT_EQ(fit.fittedSize("a caf\xc3\xa9 au lait", width), 56);  // characters, not bytes
 }
 
 TEST_F(QuestionSceneTest, ThreeAnswersFromAFreshStoreEndTheLevel) {
