@@ -45,6 +45,8 @@ std::vector<std::string> takeSetFlags(int& argc, char** argv) {
             values.emplace_back(argv[++i]);
         } else if (a.starts_with("--set=")) {
             values.emplace_back(a.substr(6));
+        } else if (a == "--stats" && i + 1 < argc) {  // the statistics back end, a setting too
+            values.emplace_back("stats=" + std::string(argv[++i]));
         } else {
             argv[kept++] = argv[i];
         }

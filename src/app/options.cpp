@@ -18,6 +18,7 @@ bool number(std::string_view s, T& out) {
 
 const char* usage() {
     return "usage: wyr [--data-dir DIR] [--scene N] [--seed N] [--no-vsync] [--frames N]\n"
+           "           [--stats sqlite|sqlite:PATH|redis://[user:password@]host:port[/db]] [--set key=value]\n"
            "       wyr --headless --seconds S [--scene N] [--seed N] [--data-dir DIR]\n"
            "       wyr --headless --script FILE [--size WxH] [--scene N] [--seed N] [--data-dir "
            "DIR]\n"

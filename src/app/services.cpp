@@ -1,6 +1,8 @@
 #include "app/services.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/engine/log.h"
+#include "platform/remote_db/remote_db.h"
 
 namespace app {
 
@@ -12,7 +14,30 @@ GameServices GameServices::create(const std::string& dataDir, bool withSound,
     s.mixer = withSound ? wyr::audio::Mixer::open() : wyr::audio::Mixer::openNull();
     s.haptics = std::make_unique<wyr::services::RecordingHaptics>();
     s.online = OnlineServices::create(dataDir, setFlags);
+
+    // Statistics back end: shipped default, <data dir>/wyr.json, WYR_STATS, then --stats/--set.
+    wyr::remote_db::Settings db;
+    db.stats = s.online.settings ? s.online.settings->get("stats", "sqlite") : "sqlite";
+    db.dataDirectory = dataDir;
+    if (auto problem = wyr::remote_db::configure(db)) {
+        // No secret in it: the client never quotes a password.
+        wyr::log::error("Database Error: " + *problem);
+    }
+    wyr::log::info("statistics: " + wyr::remote_db::redactedSetting(db.stats));
+    s.stats.configured = true;
     return s;
+}
+
+GameServices::StatsClient& GameServices::StatsClient::operator=(StatsClient&& o) noexcept {
+    if (this != &o) {
+        if (configured) wyr::remote_db::shutdown();
+        configured = std::exchange(o.configured, false);
+    }
+    return *this;
+}
+
+GameServices::StatsClient::~StatsClient() {
+    if (configured) wyr::remote_db::shutdown();
 }
 
 void GameServices::install(wyr::World& world) {

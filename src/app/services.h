@@ -4,6 +4,7 @@
 // setService in install().
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/online_services.h"
@@ -20,7 +21,15 @@ struct GameServices {
     std::unique_ptr<wyr::audio::Mixer> mixer;         // the sound device, or silent
     std::unique_ptr<wyr::services::Haptics> haptics;  // desktop: records and logs patterns
     OnlineServices online;                            // settings, analytics, attribution, ads
-    // Still to come here: the answer-statistics database.
+    // The answer-statistics database client is process-wide (remote_db's default instance):
+    // configured from the "stats" setting in create(), drained and stopped with this object.
+    struct StatsClient {
+        bool configured = false;
+        StatsClient() = default;
+        StatsClient(StatsClient&& o) noexcept : configured(std::exchange(o.configured, false)) {}
+        StatsClient& operator=(StatsClient&& o) noexcept;
+        ~StatsClient();
+    } stats;
 
     // withSound false: the null mixer (headless, scripts, screenshots). setFlags: the values
     // of --set key=value flags.

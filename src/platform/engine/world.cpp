@@ -587,8 +587,11 @@ void World::serveSceneLoad() {
 }
 
 void World::runSystems(System::Phase p, double dt) {
-    for (System* s : systemOrder_)
-        if (s->phase() == p) s->step(*this, dt);
+    // A system may be created while another steps (the first tween made by a pointer handler):
+    // walk by index, and leave the new one for its phase in a later frame.
+    size_t n = systemOrder_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (systemOrder_[i]->phase() == p) systemOrder_[i]->step(*this, dt);
 }
 
 const MethodEntry* World::findMethod(const Component& c, std::string_view name) {

@@ -103,3 +103,27 @@ TEST(EaseTest, CurvesStartAtZeroEndAtOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A system made while another system steps (the first tween started from a pointer handler).
+class SpawnsTweenSystem final : public wyr::System {
+public:
+    Phase phase() const override { return Phase::Input; }
+    void step(wyr::World& w, double) override {
+        if (done) return;
+        done = true;
+        for (GameObject* o : w.roots()) tweenLocalX(*o, 10, 0.1f);
+    }
+    bool done = false;
+};
+
+TEST(SystemsTest, SystemCreatedDuringAStepRunsFromTheNextFrame) {
+    World world;
+    GameObject& o = world.createObject("o");
+    world.system<SpawnsTweenSystem>();
+    for (int i = 0; i < 10; ++i) world.step(1.0 / 60);
+    EXPECT_EQ(o.localPosition.x, 10);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The answer statistics through the app binary: the back end comes from the settings (WYR_STATS,
+// --stats), the embedded default lives in the data directory, and an unreachable server never
+// stops the game. Skipped when the binary has not been built.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = fs::path(WYR_DEFAULT_ASSET_DIR).parent_path();
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome run(const std::string& command) {
+    Outcome r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// -1 when the file or the row is not there.
+long long counter(const fs::path& file, const char* path, const char* child) {
+    sqlite3* db = nullptr;
+    long long v = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM stats WHERE path = ?1 AND child = ?2", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, path, -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, child, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+class StatsAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wyr_ = fs::path(WYR_TEST_BINARY_DIR) / "wyr";
+        if (!fs::exists(wyr_)) GTEST_SKIP() << "no app binary at " << wyr_;
+        dir_ = fs::temp_directory_path() / ("wyr_stats_app_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    // Each run plays from a fresh store of its own (the script expects question 1).
+    Outcome answerOnce(const std::string& args, const std::string& env = {}) {
+        fs::path data = dir_ / ("run" + std::to_string(++runs_));
+        fs::create_directories(data);
+        return run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" + wyr_.string() +
+                   "' --headless --scene 1 --data-dir '" + data.string() + "' --script '" +
+                   (kSource / "tests/qa/scene1_answer.wyr").string() + "' " + args);
+    }
+    fs::path wyr_, dir_;
+    int runs_ = 0;
+};
+
+TEST_F(StatsAppTest, EmbeddedDefaultAndChosenFileCountTheAnswer) {
+    Outcome r = answerOnce("");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(counter(dir_ / "run1/stats.sqlite", "questions/Question1", "left"), 50);
+    EXPECT_EQ(counter(dir_ / "run1/stats.sqlite", "questions/Question1", "right"), 51);
+
+    fs::path other = dir_ / "shared.sqlite";
+    r = answerOnce("--stats 'sqlite:" + other.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(counter(other, "questions/Question1", "right"), 51);
+    r = answerOnce("", "WYR_STATS='sqlite:" + other.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(counter(other, "questions/Question1", "right"), 52);
+    EXPECT_FALSE(fs::exists(dir_ / "run2/stats.sqlite"));
+    EXPECT_FALSE(fs::exists(dir_ / "run3/stats.sqlite"));
+}
+
+TEST_F(StatsAppTest, UnreachableServerIsAnErrorLineAndTheGamePlaysOn) {
+    // Port 1 on loopback: nothing listens there.
+    Outcome r = answerOnce("--stats redis://127.0.0.1:1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Database Error: "), std::string::npos) << r.output;
+    Outcome bad = answerOnce("--stats 'redis://player:hunter2@127.0.0.1:1'");
+    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.output.find("hunter2"), std::string::npos) << "the password reached the output";
+}
+
+}  // namespace
