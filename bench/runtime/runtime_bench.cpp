@@ -12,12 +12,12 @@ namespace {
 
 class Spinner : public wyr::Component {
     WYR_CLASS(Spinner)
-public:
+  public:
     float speed = 30;
     int fired = 0;
     void Tick() { ++fired; }
 
-protected:
+  protected:
     void update() override {
         gameObject().localEulerAngles.z += speed * static_cast<float>(world().deltaTime());
     }
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     std::printf("runtime frame (median of %d frames)\n", frames);
     std::printf("  empty world                                   %8.2f us\n", emptyUs);
     std::printf("  1000 hooks + %zu tweens + 200 delayed calls   %8.2f us\n", tweens, busyUs);
-    std::printf("  busy / empty                                  %8.1fx\n", busyUs / std::max(emptyUs, 0.001));
+    std::printf("  busy / empty                                  %8.1fx\n",
+                busyUs / std::max(emptyUs, 0.001));
     std::printf("  target: busy frame under 200 us -> %s\n", busyUs < 200 ? "met" : "NOT met");
     return 0;
 }

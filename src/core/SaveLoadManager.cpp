@@ -60,7 +60,8 @@ void SaveLoadManager::QuestionAnswered() {
 }
 
 bool SaveLoadManager::AllQuestionsAnswered() {
-    return Prefs::GetInt("question") >= static_cast<int>(QuestionManager::Instance()->questions.size());
+    return Prefs::GetInt("question") >=
+           static_cast<int>(QuestionManager::Instance()->questions.size());
 }
 
 void SaveLoadManager::ResetQuestionData() {
@@ -68,9 +69,15 @@ void SaveLoadManager::ResetQuestionData() {
     Prefs::SetInt("question", 1);
 }
 
-bool SaveLoadManager::GetSoundState() { return Prefs::GetString("sound") == "sound opened"; }
-bool SaveLoadManager::GetHapticState() { return Prefs::GetString("haptic") == "haptic opened"; }
-bool SaveLoadManager::GetMusicState() { return Prefs::GetString("music") == "music opened"; }
+bool SaveLoadManager::GetSoundState() {
+    return Prefs::GetString("sound") == "sound opened";
+}
+bool SaveLoadManager::GetHapticState() {
+    return Prefs::GetString("haptic") == "haptic opened";
+}
+bool SaveLoadManager::GetMusicState() {
+    return Prefs::GetString("music") == "music opened";
+}
 
 void SaveLoadManager::SoundStateChanged(bool on) {
     Prefs::SetString("sound", on ? "sound opened" : "sound closed");

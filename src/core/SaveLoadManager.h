@@ -7,7 +7,7 @@
 
 class SaveLoadManager : public Singleton<SaveLoadManager> {
     WYR_CLASS(SaveLoadManager)
-public:
+  public:
     int levelNo = 0;
     int questionNo = 0;
     std::string soundState;
@@ -31,7 +31,7 @@ public:
     void MoneyCollected(int moneyValue);
     void SpentMoney(int moneyValue);
 
-protected:
+  protected:
     // Replaces the base's wake: no registration, no duplicate removal; Instance finds the object.
     void wake() override;
 };

@@ -6,7 +6,9 @@ WYR_METHODS(goToMapScript, WYR_M(goToMap))
 WYR_METHODS(MiniGameAPKManager, WYR_M(NextMiniGame))
 WYR_NO_METHODS(Resulation)
 
-void goToMapScript::goToMap() { world().loadScene(3); }
+void goToMapScript::goToMap() {
+    world().loadScene(3);
+}
 
 void MiniGameAPKManager::NextMiniGame() {
     wyr::World& w = world();

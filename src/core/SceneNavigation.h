@@ -4,18 +4,18 @@
 
 class goToMapScript : public wyr::Component {
     WYR_CLASS(goToMapScript)
-public:
+  public:
     void goToMap();
 };
 
 class MiniGameAPKManager : public Singleton<MiniGameAPKManager> {
     WYR_CLASS(MiniGameAPKManager)
-public:
+  public:
     void NextMiniGame();
 };
 
 class Resulation : public wyr::Component {
     WYR_CLASS(Resulation)
-protected:
+  protected:
     void start() override;
 };

@@ -6,7 +6,7 @@
 
 template <class T>
 class Singleton : public wyr::Component {
-public:
+  public:
     static T* Instance() {
         if (T* t = registered()) return t;
         wyr::World& w = wyr::World::currentOrThrow();
@@ -25,8 +25,9 @@ public:
         return t && !t->gameObject().isDestroyed() ? t : nullptr;
     }
 
-protected:
-    // Registers this instance, or removes a duplicate's whole object. Returns false for a duplicate.
+  protected:
+    // Registers this instance, or removes a duplicate's whole object. Returns false for a
+    // duplicate.
     bool registerOrDestroy() {
         T* current = registered();
         if (current && current != static_cast<T*>(this)) {
@@ -43,7 +44,7 @@ protected:
 
 template <class T>
 class Singleton2 : public Singleton<T> {
-protected:
+  protected:
     void wake() override {
         if (this->registerOrDestroy()) this->world().markPersistent(this->gameObject());
     }

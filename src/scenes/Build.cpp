@@ -39,7 +39,8 @@ wyr::Button& button(wyr::World& w, wyr::GameObject& parent, std::string name, st
 }
 
 wyr::Image& background(wyr::World& w, wyr::GameObject& canvas, std::string sprite) {
-    return image(w, canvas, "Background", std::move(sprite), {0, 0}, {wyr::kCanvasWidth, wyr::kCanvasHeight});
+    return image(w, canvas, "Background", std::move(sprite), {0, 0},
+                 {wyr::kCanvasWidth, wyr::kCanvasHeight});
 }
 
 void camera(wyr::World& w) {

@@ -41,13 +41,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Preset{"fresh", {}, {}, 1, 1, 0, true, true, true},
         Preset{"questionWithoutLevel", {{"question", 7}}, {}, 1, 1, 0, true, true, true},
-        Preset{"kept", {{"level", 4}, {"question", 11}, {"money", 250}},
+        Preset{"kept",
+               {{"level", 4}, {"question", 11}, {"money", 250}},
                {{"sound", "sound closed"}, {"haptic", "haptic opened"}, {"music", "music closed"}},
-               4, 11, 250, false, true, false},
-        Preset{"musicMissing", {}, {{"sound", "sound closed"}, {"haptic", "haptic closed"}}, 1, 1, 0,
-               true, true, true},
-        Preset{"strangeTextReadsOff", {}, {{"sound", "loud"}, {"haptic", "yes"}, {"music", "Music Opened"}},
-               1, 1, 0, false, false, false}),
+               4,
+               11,
+               250,
+               false,
+               true,
+               false},
+        Preset{"musicMissing",
+               {},
+               {{"sound", "sound closed"}, {"haptic", "haptic closed"}},
+               1,
+               1,
+               0,
+               true,
+               true,
+               true},
+        Preset{"strangeTextReadsOff",
+               {},
+               {{"sound", "loud"}, {"haptic", "yes"}, {"music", "Music Opened"}},
+               1,
+               1,
+               0,
+               false,
+               false,
+               false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SaveLoadTest, OperationsWriteThrough) {
@@ -100,10 +120,10 @@ TEST(SingletonTest, InstanceCreatesNamedObjectOnceAndLapsesWithItsScene) {
 
 class Keeper : public Singleton2<Keeper> {
     WYR_CLASS_NO_METHODS(Keeper)
-public:
+  public:
     int starts = 0;
 
-protected:
+  protected:
     void start() override { ++starts; }
 };
 

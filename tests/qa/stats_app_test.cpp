@@ -38,8 +38,8 @@ long long counter(const fs::path& file, const char* path, const char* child) {
     long long v = -1;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM stats WHERE path = ?1 AND child = ?2", -1, &st,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT value FROM stats WHERE path = ?1 AND child = ?2", -1,
+                               &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, path, -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, child, -1, SQLITE_STATIC);
             if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
@@ -51,12 +51,13 @@ long long counter(const fs::path& file, const char* path, const char* child) {
 }
 
 class StatsAppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wyr_ = fs::path(WYR_TEST_BINARY_DIR) / "wyr";
         if (!fs::exists(wyr_)) GTEST_SKIP() << "no app binary at " << wyr_;
-        dir_ = fs::temp_directory_path() / ("wyr_stats_app_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("wyr_stats_app_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

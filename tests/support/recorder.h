@@ -14,7 +14,7 @@ inline std::vector<std::string>& trace() {
 
 class Recorder : public wyr::Component {
     WYR_CLASS(Recorder)
-public:
+  public:
     std::string id = "r";
     int updates = 0;
     int pings = 0;
@@ -30,7 +30,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void wake() override {
         trace().push_back(id + ".wake");
         if (destroySelfOnWake) world().destroy(gameObject());

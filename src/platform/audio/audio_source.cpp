@@ -4,7 +4,9 @@ namespace wyr {
 
 WYR_NO_METHODS(AudioSource)
 
-audio::Mixer* AudioSource::mixer() const { return world().service<audio::Mixer>(); }
+audio::Mixer* AudioSource::mixer() const {
+    return world().service<audio::Mixer>();
+}
 
 void AudioSource::wake() {
     if (playOnAwake) play();
@@ -27,7 +29,9 @@ bool AudioSource::isPlaying() const {
     return m && m->isPlaying(voice_);
 }
 
-void AudioSource::onDestroy() { stop(); }
+void AudioSource::onDestroy() {
+    stop();
+}
 
 void AudioSystem::step(World& world, double dt) {
     if (auto* m = world.service<audio::Mixer>()) m->update(dt);

@@ -8,7 +8,7 @@ namespace wyr {
 
 class AudioSource : public Component {
     WYR_CLASS(AudioSource)
-public:
+  public:
     audio::ClipPtr clip;
     float volume = 1;
     float pitch = 1;
@@ -21,17 +21,17 @@ public:
     bool isPlaying() const;
     audio::Mixer* mixer() const;
 
-protected:
+  protected:
     void wake() override;
     void onDestroy() override;
 
-private:
+  private:
     audio::VoiceId voice_ = audio::kNoVoice;
 };
 
 // Steps the world's mixer once per frame (end of the frame, after the game started sounds).
 class AudioSystem final : public System {
-public:
+  public:
     Phase phase() const override { return Phase::Late; }
     void step(World& world, double dt) override;
 };

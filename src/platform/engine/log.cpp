@@ -25,9 +25,12 @@ Logger& logger() {
 
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "[warning] ";
-        case LogLevel::Error: return "[error] ";
-        default: return "";
+        case LogLevel::Warning:
+            return "[warning] ";
+        case LogLevel::Error:
+            return "[error] ";
+        default:
+            return "";
     }
 }
 
@@ -41,7 +44,8 @@ void write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(l.mutex);
         if (l.toStderr) {
-            std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+            std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()),
+                         text.data());
         }
         if (l.file.is_open()) {
             l.file << prefix(level) << text << '\n';
@@ -53,9 +57,15 @@ void write(LogLevel level, std::string_view text) {
     for (auto& [id, sink] : sinks) sink(line);
 }
 
-void info(std::string_view text) { write(LogLevel::Info, text); }
-void warning(std::string_view text) { write(LogLevel::Warning, text); }
-void error(std::string_view text) { write(LogLevel::Error, text); }
+void info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 void setFile(const std::string& path) {
     Logger& l = logger();
@@ -113,7 +123,9 @@ std::vector<LogLine> LogCapture::lines() const {
     return state_->lines;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 bool LogCapture::containsPrefix(std::string_view p) const {
     std::lock_guard lock(state_->mutex);

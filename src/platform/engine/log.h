@@ -36,20 +36,20 @@ void removeSink(int id);
 
 // Records every line while alive; nesting is allowed.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LogLine> lines() const;
-    bool contains(std::string_view text) const;            // a line equal to text
-    bool containsPrefix(std::string_view prefix) const;     // a line starting with prefix
+    bool contains(std::string_view text) const;          // a line equal to text
+    bool containsPrefix(std::string_view prefix) const;  // a line starting with prefix
     int count(std::string_view text) const;
     std::vector<std::string> errors() const;
     void clear();
 
-private:
+  private:
     int sinkId_;
     struct State;
     std::unique_ptr<State> state_;

@@ -22,8 +22,12 @@ struct Vec3 {
     Vec2 xy() const { return {x, y}; }
 };
 
-inline float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-inline float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+inline float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline float length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
@@ -33,12 +37,15 @@ struct Color {
         return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
     }
     static Color hex(unsigned rgb, float alpha = 1.f) {
-        return {((rgb >> 16) & 255) / 255.f, ((rgb >> 8) & 255) / 255.f, (rgb & 255) / 255.f, alpha};
+        return {((rgb >> 16) & 255) / 255.f, ((rgb >> 8) & 255) / 255.f, (rgb & 255) / 255.f,
+                alpha};
     }
 };
 
 inline constexpr float kPi = 3.14159265358979f;
-inline float radians(float degrees) { return degrees * kPi / 180.f; }
+inline float radians(float degrees) {
+    return degrees * kPi / 180.f;
+}
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty
 struct Affine2 {
@@ -49,7 +56,7 @@ struct Affine2 {
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }
     Affine2 operator*(const Affine2& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }

@@ -6,7 +6,7 @@
 namespace wyr {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 12345) : gen_(seed) {}
     void seed(uint64_t s) { gen_.seed(s); }
     // Integer draw: includes min, excludes max (returns min when the range is empty).
@@ -21,7 +21,7 @@ public:
     }
     float value() { return static_cast<float>(gen_() >> 40) / static_cast<float>((1u << 24) - 1); }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

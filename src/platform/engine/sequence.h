@@ -12,7 +12,7 @@
 namespace wyr {
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         enum class Wait { None, Seconds, Frame };
         Wait wait = Wait::None;
@@ -46,7 +46,7 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};

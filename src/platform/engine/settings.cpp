@@ -10,7 +10,8 @@
 namespace wyr {
 namespace {
 
-void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::string, std::string, std::less<>>& out) {
+void flatten(const nlohmann::json& j, const std::string& prefix,
+             std::map<std::string, std::string, std::less<>>& out) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
         const auto& v = it.value();
@@ -44,7 +45,8 @@ bool Settings::loadFile(const std::string& path) {
 
 std::string Settings::envName(std::string_view key) {
     std::string n = "WYR_";
-    for (char c : key) n += c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : key)
+        n += c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return n;
 }
 

@@ -12,7 +12,7 @@
 namespace wyr {
 
 class Settings {
-public:
+  public:
     // Loads a JSON object of settings (nested objects flatten to dotted keys). Missing file: ok.
     // Malformed file: an error line naming the file; nothing from it is used.
     bool loadFile(const std::string& path);
@@ -27,7 +27,7 @@ public:
 
     static std::string envName(std::string_view key);
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> values_;
 };
 

@@ -51,7 +51,9 @@ GameObject* ObjectHandle::operator->() const {
 
 // ---------------- component ----------------
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !object_->isDestroyed() && object_->activeInHierarchy();
@@ -78,8 +80,9 @@ void Component::invoke(std::string_view method, double delay) {
 
 void Component::invokeRepeating(std::string_view method, double delay, double rate) {
     World& w = world();
-    w.delayed_.push_back(std::make_unique<World::Delayed>(World::Delayed{
-        object_->handle(), this, std::string(method), w.time_ + delay, rate > 0 ? rate : 0.0, w.frame_}));
+    w.delayed_.push_back(std::make_unique<World::Delayed>(
+        World::Delayed{object_->handle(), this, std::string(method), w.time_ + delay,
+                       rate > 0 ? rate : 0.0, w.frame_}));
 }
 
 void Component::cancelInvoke(std::string_view method) {
@@ -222,7 +225,9 @@ void GameObject::setSiblingIndex(int i) {
     ch.insert(ch.begin() + i, handle_);
 }
 
-void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
+void GameObject::setAsLastSibling() {
+    setSiblingIndex(1 << 30);
+}
 
 GameObject* GameObject::find(std::string_view path) const {
     const GameObject* cur = this;
@@ -311,19 +316,25 @@ World::~World() {
         if (r->h) r->h.destroy();
     sequences_.clear();
     auto& live = registry().live;
-    live.erase(std::remove_if(live.begin(), live.end(), [this](auto& p) { return p.second == this; }),
-               live.end());
-    if (registry().current == this) registry().current = live.empty() ? nullptr : live.back().second;
+    live.erase(
+        std::remove_if(live.begin(), live.end(), [this](auto& p) { return p.second == this; }),
+        live.end());
+    if (registry().current == this)
+        registry().current = live.empty() ? nullptr : live.back().second;
 }
 
-World* World::current() { return registry().current; }
+World* World::current() {
+    return registry().current;
+}
 
 World& World::currentOrThrow() {
     if (World* w = current()) return *w;
     throw MissingReference("no world");
 }
 
-GameObject* World::get(ObjectHandle h) const { return h.get(); }
+GameObject* World::get(ObjectHandle h) const {
+    return h.get();
+}
 
 GameObject& World::createObject(std::string name, GameObject* parent) {
     uint32_t index;
@@ -402,7 +413,9 @@ std::vector<GameObject*> World::roots() const {
     return out;
 }
 
-size_t World::objectCount() const { return slots_.size() - freeSlots_.size(); }
+size_t World::objectCount() const {
+    return slots_.size() - freeSlots_.size();
+}
 
 void World::registerComponent(Component& c, std::type_index type) {
     c.id_ = nextComponentId_++;
@@ -534,7 +547,8 @@ void World::resumeSequence(Running& r) {
         try {
             std::rethrow_exception(p.error);
         } catch (const std::exception& e) {
-            log::error(std::string(r.hostComp->className()) + "." + r.name + " sequence failed: " + e.what());
+            log::error(std::string(r.hostComp->className()) + "." + r.name +
+                       " sequence failed: " + e.what());
         } catch (...) {
             log::error(std::string(r.hostComp->className()) + "." + r.name + " sequence failed");
         }
@@ -581,7 +595,8 @@ void World::serveSceneLoad() {
     activeScene_ = index;
     {
         ConstructionScope scope(*this);
-        guarded("scene " + std::to_string(index), [&] { scenes_[static_cast<size_t>(index)](*this); });
+        guarded("scene " + std::to_string(index),
+                [&] { scenes_[static_cast<size_t>(index)](*this); });
     }
     if (onSceneLoaded) onSceneLoaded(index);
 }
@@ -657,7 +672,8 @@ void World::step(double dt) {
         for (size_t i = 0; i < n; ++i) {
             GameObject* o = pendingStart_[i].first.get();
             Component* c = pendingStart_[i].second;
-            if (!o || c->started_ || o->destroyed_ || !c->enabled_ || !o->activeInHierarchy()) continue;
+            if (!o || c->started_ || o->destroyed_ || !c->enabled_ || !o->activeInHierarchy())
+                continue;
             if (!c->woke_) continue;
             c->started_ = true;
             guarded(label(*c, "start"), [c] { c->start(); });
@@ -671,7 +687,8 @@ void World::step(double dt) {
         for (size_t i = 0; i < n; ++i) {
             GameObject* o = allComponents_[i].first.get();
             Component* c = allComponents_[i].second;
-            if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy()) continue;
+            if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy())
+                continue;
             guarded(label(*c, "update"), [c] { c->update(); });
         }
     }
@@ -684,7 +701,8 @@ void World::step(double dt) {
             Delayed* d = delayed_[i].get();
             if (!d->cancelled && d->owner.get() && time_ + kTimeEpsilon >= d->due) due.push_back(d);
         }
-        std::stable_sort(due.begin(), due.end(), [](Delayed* a, Delayed* b) { return a->due < b->due; });
+        std::stable_sort(due.begin(), due.end(),
+                         [](Delayed* a, Delayed* b) { return a->due < b->due; });
         for (Delayed* d : due) {
             if (d->cancelled || !d->owner.get()) continue;
             if (d->rate > 0) {

@@ -25,13 +25,13 @@ class Component;
 // Thrown when code reaches through an absent reference; the runtime catches it per handler
 // invocation, logs an error naming the handler and goes on.
 class MissingReference : public std::runtime_error {
-public:
+  public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
 // A slot index plus a generation; tests false once the object is freed, also after slot reuse.
 class ObjectHandle {
-public:
+  public:
     ObjectHandle() = default;
     GameObject* get() const;
     explicit operator bool() const { return get() != nullptr; }
@@ -39,16 +39,17 @@ public:
     GameObject& operator*() const { return *operator->(); }
     friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
 
-private:
+  private:
     friend class World;
-    ObjectHandle(uint32_t world, uint32_t index, uint32_t gen) : world_(world), index_(index), gen_(gen) {}
+    ObjectHandle(uint32_t world, uint32_t index, uint32_t gen)
+        : world_(world), index_(index), gen_(gen) {}
     uint32_t world_ = 0, index_ = 0, gen_ = 0;
 };
 
 // A reference to a component: valid while its object lives.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* c);  // NOLINT: implicit from a live component (or nullptr)
     T* get() const { return owner_ ? ptr_ : nullptr; }
@@ -61,7 +62,7 @@ public:
     GameObject* object() const { return owner_.get(); }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
 
-private:
+  private:
     ObjectHandle owner_;
     T* ptr_ = nullptr;
 };
@@ -84,44 +85,48 @@ MethodEntry namedMethod(std::string_view n, Sequence (T::*f)()) {
 }
 
 // In a component class body: names the class for look-ups and error lines.
-#define WYR_CLASS(Class)                                                  \
-public:                                                                   \
-    using Self = Class;                                                   \
-    static constexpr std::string_view kClassName = #Class;                \
-    std::string_view className() const override { return kClassName; }   \
-    const ::wyr::MethodTable& methods() const override;                   \
-                                                                          \
-private:
+#define WYR_CLASS(Class)                                   \
+  public:                                                  \
+    using Self = Class;                                    \
+    static constexpr std::string_view kClassName = #Class; \
+    std::string_view className() const override {          \
+        return kClassName;                                 \
+    }                                                      \
+    const ::wyr::MethodTable& methods() const override;    \
+                                                           \
+  private:
 
 // A component without named methods, all in the class body (tests, small helpers).
-#define WYR_CLASS_NO_METHODS(Class)                                          \
-public:                                                                      \
-    using Self = Class;                                                      \
-    static constexpr std::string_view kClassName = #Class;                   \
-    std::string_view className() const override { return kClassName; }      \
-    const ::wyr::MethodTable& methods() const override {                     \
-        static const ::wyr::MethodTable table;                               \
-        return table;                                                        \
-    }                                                                        \
-                                                                             \
-private:
+#define WYR_CLASS_NO_METHODS(Class)                        \
+  public:                                                  \
+    using Self = Class;                                    \
+    static constexpr std::string_view kClassName = #Class; \
+    std::string_view className() const override {          \
+        return kClassName;                                 \
+    }                                                      \
+    const ::wyr::MethodTable& methods() const override {   \
+        static const ::wyr::MethodTable table;             \
+        return table;                                      \
+    }                                                      \
+                                                           \
+  private:
 
 // In the class's .cpp: the named methods, e.g. WYR_METHODS(Foo, WYR_M(open), WYR_M(close))
 #define WYR_M(m) ::wyr::namedMethod(#m, &Self::m)
-#define WYR_METHODS(Class, ...)                                \
-    const ::wyr::MethodTable& Class::methods() const {         \
-        using Self = Class;                                    \
-        static const ::wyr::MethodTable table{__VA_ARGS__};    \
-        return table;                                          \
+#define WYR_METHODS(Class, ...)                             \
+    const ::wyr::MethodTable& Class::methods() const {      \
+        using Self = Class;                                 \
+        static const ::wyr::MethodTable table{__VA_ARGS__}; \
+        return table;                                       \
     }
-#define WYR_NO_METHODS(Class)                         \
+#define WYR_NO_METHODS(Class)                          \
     const ::wyr::MethodTable& Class::methods() const { \
         static const ::wyr::MethodTable table;         \
         return table;                                  \
     }
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -152,7 +157,7 @@ public:
     // Calls a plain named method now (error line if unknown).
     bool callMethod(std::string_view method);
 
-protected:
+  protected:
     Component() = default;
 
     // Lifecycle hooks; see DESIGN.md for their order.
@@ -165,7 +170,7 @@ protected:
     virtual void onApplicationPause(bool /*paused*/) {}
     virtual void onApplicationQuit() {}
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* object_ = nullptr;
@@ -177,7 +182,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
@@ -245,7 +250,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class World;
     friend class Component;
     GameObject() = default;
@@ -265,7 +270,7 @@ private:
 // A configurable list of calls raised in order (buttons, slider events, scene wiring). A call
 // that fails is abandoned with an error line; the rest of the list still runs.
 class SceneEvent {
-public:
+  public:
     void add(std::function<void()> fn, std::string label = "event call");
     // Binds a named method of a component, resolved when raised (unknown names are errors).
     template <class T>
@@ -274,7 +279,7 @@ public:
     void clear() { calls_.clear(); }
     size_t size() const { return calls_.size(); }
 
-private:
+  private:
     struct Call {
         std::function<void()> fn;
         std::string label;
@@ -284,14 +289,14 @@ private:
 
 template <class T>
 class SceneEventOf {  // an event with one argument, e.g. a slider's value
-public:
+  public:
     void add(std::function<void(T)> fn, std::string label = "event call") {
         calls_.push_back({std::move(fn), std::move(label)});
     }
     void invoke(T v) const;
     void clear() { calls_.clear(); }
 
-private:
+  private:
     struct Call {
         std::function<void(T)> fn;
         std::string label;
@@ -301,7 +306,7 @@ private:
 
 // Per-frame systems (input routing, tweens, layout) and host-owned services.
 class System {
-public:
+  public:
     enum class Phase { Input, Tweens, Late };
     virtual ~System() = default;
     virtual Phase phase() const = 0;
@@ -311,7 +316,7 @@ public:
 using SceneBuilder = std::function<void(World&)>;
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -326,7 +331,8 @@ public:
     // A template: a function that fills a fresh object (the object is created active under
     // `parent`; the builder may add children and components).
     using Template = std::function<void(GameObject&)>;
-    GameObject& instantiate(const Template& tmpl, GameObject* parent = nullptr, std::string name = {});
+    GameObject& instantiate(const Template& tmpl, GameObject* parent = nullptr,
+                            std::string name = {});
     void destroy(GameObject& obj);  // deferred: disabled now, freed at the end of the frame
     void markPersistent(GameObject& obj);
     GameObject* get(ObjectHandle h) const;
@@ -343,13 +349,13 @@ public:
     // Wakes of components added inside a scope run when the outermost scope ends, so builders
     // can configure fields (and add siblings) before any wake handler sees them.
     class ConstructionScope {
-    public:
+      public:
         explicit ConstructionScope(World& w) : w_(w) { ++w_.constructionDepth_; }
         ~ConstructionScope() { w_.endConstruction(); }
         ConstructionScope(const ConstructionScope&) = delete;
         ConstructionScope& operator=(const ConstructionScope&) = delete;
 
-    private:
+      private:
         World& w_;
     };
 
@@ -357,8 +363,8 @@ public:
     void setScenes(std::vector<SceneBuilder> scenes) { scenes_ = std::move(scenes); }
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     int activeSceneIndex() const { return activeScene_; }
-    void loadScene(int index);  // served at the end of the frame
-    void loadSceneNow(int index);  // for hosts: before the first frame
+    void loadScene(int index);               // served at the end of the frame
+    void loadSceneNow(int index);            // for hosts: before the first frame
     std::function<void(int)> onSceneLoaded;  // host hook (QA trace)
 
     // ---- time ----
@@ -377,7 +383,9 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
     template <class T>
-    void setService(T* s) { services_[std::type_index(typeid(T))] = s; }
+    void setService(T* s) {
+        services_[std::type_index(typeid(T))] = s;
+    }
 
     // ---- application notifications ----
     void notifyPause(bool paused);
@@ -389,7 +397,7 @@ public:
     int nameErrors() const { return nameErrors_; }
     void reportUnknownName(std::string_view cls, std::string_view method);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class ObjectHandle;
@@ -423,8 +431,8 @@ private:
     void registerComponent(Component& c, std::type_index type);
     void endConstruction();
     void runWake(GameObject& o);
-    void activate(GameObject& o);             // wake/enable the active subtree
-    void deactivate(GameObject& o);           // disable the subtree, end its sequences
+    void activate(GameObject& o);    // wake/enable the active subtree
+    void deactivate(GameObject& o);  // disable the subtree, end its sequences
     void callEnable(Component& c);
     void callDisable(Component& c);
     void endSequencesOf(const GameObject& o);

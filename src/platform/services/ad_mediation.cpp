@@ -13,7 +13,9 @@ namespace wyr::services {
 bool isToken(const std::string& s, size_t length) {
     if (s.size() != length) return false;
     for (char c : s)
-        if (!(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))) return false;
+        if (!(std::islower(static_cast<unsigned char>(c)) ||
+              std::isdigit(static_cast<unsigned char>(c))))
+            return false;
     return true;
 }
 
@@ -29,14 +31,16 @@ bool isUuid(const std::string& s) {
 HouseAdMediation::HouseAdMediation(EventLog& log, HouseAdSettings settings)
     : log_(log), settings_(std::move(settings)) {}
 
-void HouseAdMediation::logEvent(const std::string& type, const std::string& format, nlohmann::json extra) {
+void HouseAdMediation::logEvent(const std::string& type, const std::string& format,
+                                nlohmann::json extra) {
     nlohmann::json e{{"service", "ads"}, {"type", type}, {"format", format}};
     if (extra.is_object())
         for (auto it = extra.begin(); it != extra.end(); ++it) e[it.key()] = it.value();
     log_.append(std::move(e));
 }
 
-void HouseAdMediation::start(const AdConfig& config, std::function<void(bool, const std::string&)> onInitialized) {
+void HouseAdMediation::start(const AdConfig& config,
+                             std::function<void(bool, const std::string&)> onInitialized) {
     config_ = config;
     started_ = true;
     destroyed_ = false;
@@ -46,7 +50,8 @@ void HouseAdMediation::start(const AdConfig& config, std::function<void(bool, co
         if (in) {
             nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
             if (j.is_discarded() || !j.is_object()) {
-                log::error("Remote configuration " + settings_.remoteConfigPath + " is malformed; defaults apply");
+                log::error("Remote configuration " + settings_.remoteConfigPath +
+                           " is malformed; defaults apply");
             } else {
                 remote_ = std::move(j);
             }
@@ -57,7 +62,8 @@ void HouseAdMediation::start(const AdConfig& config, std::function<void(bool, co
     initTimer_ = 0.1;
 }
 
-std::string HouseAdMediation::remoteConfigString(const std::string& key, const std::string& fallback) const {
+std::string HouseAdMediation::remoteConfigString(const std::string& key,
+                                                 const std::string& fallback) const {
     auto it = remote_.find(key);
     if (it == remote_.end()) return fallback;
     if (it->is_string()) return it->get<std::string>();
@@ -66,17 +72,27 @@ std::string HouseAdMediation::remoteConfigString(const std::string& key, const s
 }
 
 void HouseAdMediation::request(Format f, Slot& s) {
-    if (!started_ || s.state == State::Loading || s.state == State::Ready || s.state == State::Showing) return;
+    if (!started_ || s.state == State::Loading || s.state == State::Ready ||
+        s.state == State::Showing)
+        return;
     s.state = State::Loading;
     s.timer = settings_.fillDelay;
     static const char* names[] = {"interstitial", "rewarded", "banner", "offerwall"};
     logEvent("request", names[static_cast<int>(f)]);
 }
 
-void HouseAdMediation::loadInterstitial() { request(Format::Interstitial, inter_); }
-void HouseAdMediation::loadRewardedVideo() { request(Format::Rewarded, video_); }
-void HouseAdMediation::loadBanner(BannerPosition) { request(Format::Banner, banner_); }
-void HouseAdMediation::loadOfferWall() { request(Format::OfferWall, offerWall_); }
+void HouseAdMediation::loadInterstitial() {
+    request(Format::Interstitial, inter_);
+}
+void HouseAdMediation::loadRewardedVideo() {
+    request(Format::Rewarded, video_);
+}
+void HouseAdMediation::loadBanner(BannerPosition) {
+    request(Format::Banner, banner_);
+}
+void HouseAdMediation::loadOfferWall() {
+    request(Format::OfferWall, offerWall_);
+}
 
 void HouseAdMediation::showInterstitial() {
     if (inter_.state != State::Ready || showing()) {
@@ -119,7 +135,9 @@ void HouseAdMediation::showBanner() {
     logEvent("show", "banner");
 }
 
-void HouseAdMediation::hideBanner() { bannerVisible_ = false; }
+void HouseAdMediation::hideBanner() {
+    bannerVisible_ = false;
+}
 
 void HouseAdMediation::showOfferWall() {
     if (offerWall_.state != State::Ready) return;
@@ -242,8 +260,10 @@ void HouseAdMediation::update(World& world, double dt) {
             World::guarded("ad handler", [&] {
                 switch (e.format) {
                     case Format::Interstitial:
-                        if (fill && handlers.onInterstitialReady) handlers.onInterstitialReady("house", ecpm);
-                        if (!fill && handlers.onInterstitialFail) handlers.onInterstitialFail("no fill");
+                        if (fill && handlers.onInterstitialReady)
+                            handlers.onInterstitialReady("house", ecpm);
+                        if (!fill && handlers.onInterstitialFail)
+                            handlers.onInterstitialFail("no fill");
                         break;
                     case Format::Rewarded:
                         if (fill && handlers.onVideoReady) handlers.onVideoReady("house", ecpm);
@@ -254,7 +274,8 @@ void HouseAdMediation::update(World& world, double dt) {
                         if (!fill && handlers.onBannerFail) handlers.onBannerFail("no fill");
                         break;
                     case Format::OfferWall:
-                        if (fill && handlers.onOfferWallReady) handlers.onOfferWallReady("house", ecpm);
+                        if (fill && handlers.onOfferWallReady)
+                            handlers.onOfferWallReady("house", ecpm);
                         if (!fill && handlers.onOfferWallFail) handlers.onOfferWallFail("no fill");
                         break;
                 }
@@ -269,12 +290,18 @@ void HouseAdMediation::update(World& world, double dt) {
             Text* t = countdownText_.get() ? countdownText_->getComponent<Text>() : nullptr;
             if (shownFormat_ == Format::Interstitial) {
                 double left = settings_.interstitialCountdown - shownTime_;
-                if (t) t->text = left > 0 ? "Close in " + std::to_string(static_cast<int>(std::ceil(left))) : "";
+                if (t)
+                    t->text = left > 0
+                                  ? "Close in " + std::to_string(static_cast<int>(std::ceil(left)))
+                                  : "";
                 if (left <= 0)
                     if (GameObject* c = closeButton_.get()) c->setActive(true);
             } else {
                 double left = settings_.rewardedSeconds - shownTime_;
-                if (t) t->text = left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) : "";
+                if (t)
+                    t->text = left > 0
+                                  ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left)))
+                                  : "";
                 if (left <= 0 && !rewardGiven_) {
                     rewardGiven_ = true;
                     logEvent("complete", "rewarded", {{"tag", shownTag_}});

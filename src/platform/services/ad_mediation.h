@@ -42,7 +42,8 @@ struct AdHandlers {
     std::function<void(const std::string& network, double ecpm)> onOfferWallReady;
     std::function<void(const std::string& error)> onOfferWallFail;
     std::function<void()> onOfferWallDismiss;
-    std::function<void(const std::string& network, const std::string& currency, double amount)> onVirtualCurrencySpent;
+    std::function<void(const std::string& network, const std::string& currency, double amount)>
+        onVirtualCurrencySpent;
     std::function<void(const std::string& status)> onPrivacyConsentRequired;
     std::function<void(const std::string& purchaseId, int responseCode)> onPurchaseTrackingResult;
 };
@@ -50,14 +51,17 @@ struct AdHandlers {
 enum class BannerPosition { Bottom, Top };
 
 class AdMediation {
-public:
+  public:
     virtual ~AdMediation() = default;
     AdHandlers handlers;
 
-    virtual void start(const AdConfig& config, std::function<void(bool success, const std::string& error)> onInitialized) = 0;
+    virtual void start(
+        const AdConfig& config,
+        std::function<void(bool success, const std::string& error)> onInitialized) = 0;
     virtual bool started() const = 0;
     virtual void setAttributionUserId(const std::string& id) = 0;
-    virtual std::string remoteConfigString(const std::string& key, const std::string& fallback) const = 0;
+    virtual std::string remoteConfigString(const std::string& key,
+                                           const std::string& fallback) const = 0;
 
     virtual void loadInterstitial() = 0;
     virtual bool isInterstitialReady() const = 0;
@@ -84,12 +88,12 @@ public:
 };
 
 struct HouseAdSettings {
-    double fillRate = 1.0;              // share of requests that fill
+    double fillRate = 1.0;  // share of requests that fill
     double ecpm = 2.5;
-    double fillDelay = 0.5;             // seconds from request to ready
-    double interstitialCountdown = 3;   // seconds before the close button shows
-    double rewardedSeconds = 5;         // length of a rewarded video
-    std::string remoteConfigPath;       // remote-config.json
+    double fillDelay = 0.5;            // seconds from request to ready
+    double interstitialCountdown = 3;  // seconds before the close button shows
+    double rewardedSeconds = 5;        // length of a rewarded video
+    std::string remoteConfigPath;      // remote-config.json
 };
 
 // The local "house" network: fills requests after a delay with the configured fill rate and
@@ -98,13 +102,15 @@ struct HouseAdSettings {
 // close button dismisses it early without a reward). Every request, fill and show goes to the
 // event log.
 class HouseAdMediation final : public AdMediation {
-public:
+  public:
     HouseAdMediation(EventLog& log, HouseAdSettings settings);
 
-    void start(const AdConfig& config, std::function<void(bool, const std::string&)> onInitialized) override;
+    void start(const AdConfig& config,
+               std::function<void(bool, const std::string&)> onInitialized) override;
     bool started() const override { return started_; }
     void setAttributionUserId(const std::string& id) override { userId_ = id; }
-    std::string remoteConfigString(const std::string& key, const std::string& fallback) const override;
+    std::string remoteConfigString(const std::string& key,
+                                   const std::string& fallback) const override;
 
     void loadInterstitial() override;
     bool isInterstitialReady() const override { return inter_.state == State::Ready; }
@@ -134,7 +140,7 @@ public:
     // Closes the ad on screen as its close button would (tests and QA).
     void closeShownAd();
 
-private:
+  private:
     enum class State { Idle, Loading, Ready, Showing };
     enum class Format { Interstitial, Rewarded, Banner, OfferWall };
     struct Slot {
@@ -175,7 +181,7 @@ bool isUuid(const std::string& s);
 
 // Steps the services each frame (handlers and callbacks reach the game on the main thread).
 class ServicesSystem final : public System {
-public:
+  public:
     Phase phase() const override { return Phase::Late; }
     void step(World& world, double dt) override;
 };

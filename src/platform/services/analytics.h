@@ -15,7 +15,7 @@ std::string_view toString(AdAction a);
 std::string_view toString(AdType t);
 
 class GameAnalytics {
-public:
+  public:
     virtual ~GameAnalytics() = default;
     virtual void initialize() = 0;
     // One or two progression names ("Level 2", "q 5"; or "Minigame").

@@ -33,12 +33,14 @@ void LocalAttribution::start(AttributionConfig config) {
     std::string ts = EventLog::utcTimestamp();
     pending_.push_back([this, ts] {
         if (config_.onSessionTracked)
-            config_.onSessionTracked({"session tracked", ts, adid_, std::string("{\"status\":\"ok\"}")});
+            config_.onSessionTracked(
+                {"session tracked", ts, adid_, std::string("{\"status\":\"ok\"}")});
     });
     if (install) {
         pending_.push_back([this] {
             if (config_.onAttributionChanged)
-                config_.onAttributionChanged({"Organic", "unknown", "Organic", "", "", "", "", adid_});
+                config_.onAttributionChanged(
+                    {"Organic", "unknown", "Organic", "", "", "", "", adid_});
         });
     }
 }
@@ -59,7 +61,8 @@ void LocalAttribution::trackEvent(const AttributionEvent& event) {
                 config_.onEventTracked({"event tracked", ts, adid_, token, std::nullopt,
                                         std::string("{\"status\":\"ok\"}")});
         } else if (config_.onEventFailed) {
-            config_.onEventFailed({"event failed", ts, adid_, token, std::nullopt, std::nullopt, false});
+            config_.onEventFailed(
+                {"event failed", ts, adid_, token, std::nullopt, std::nullopt, false});
         }
     });
 }

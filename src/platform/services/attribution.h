@@ -13,11 +13,23 @@ namespace wyr::services {
 
 using Opt = std::optional<std::string>;
 
-struct AttributionEventSuccess { Opt message, timestamp, adid, eventToken, callbackId, jsonResponse; };
-struct AttributionEventFailure { Opt message, timestamp, adid, eventToken, callbackId, jsonResponse; bool willRetry = false; };
-struct AttributionSessionSuccess { Opt message, timestamp, adid, jsonResponse; };
-struct AttributionSessionFailure { Opt message, timestamp, adid, jsonResponse; bool willRetry = false; };
-struct AttributionData { Opt trackerName, trackerToken, network, campaign, adgroup, creative, clickLabel, adid; };
+struct AttributionEventSuccess {
+    Opt message, timestamp, adid, eventToken, callbackId, jsonResponse;
+};
+struct AttributionEventFailure {
+    Opt message, timestamp, adid, eventToken, callbackId, jsonResponse;
+    bool willRetry = false;
+};
+struct AttributionSessionSuccess {
+    Opt message, timestamp, adid, jsonResponse;
+};
+struct AttributionSessionFailure {
+    Opt message, timestamp, adid, jsonResponse;
+    bool willRetry = false;
+};
+struct AttributionData {
+    Opt trackerName, trackerToken, network, campaign, adgroup, creative, clickLabel, adid;
+};
 
 struct AttributionConfig {
     std::string appToken;
@@ -44,7 +56,7 @@ struct AttributionEvent {
 };
 
 class Attribution {
-public:
+  public:
     virtual ~Attribution() = default;
     virtual void start(AttributionConfig config) = 0;
     virtual std::string adid() const = 0;
@@ -57,7 +69,7 @@ public:
 // changed" once per install, with organic values. The device identifier is made once and kept
 // in the data directory.
 class LocalAttribution final : public Attribution {
-public:
+  public:
     LocalAttribution(EventLog& log, std::string dataDirectory);
     void start(AttributionConfig config) override;
     std::string adid() const override { return adid_; }
@@ -65,7 +77,7 @@ public:
     void update() override;
     bool started() const { return started_; }
 
-private:
+  private:
     void say(const std::string& line);
     EventLog& log_;
     std::string dataDir_;

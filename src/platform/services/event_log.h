@@ -8,7 +8,7 @@
 namespace wyr::services {
 
 class EventLog {
-public:
+  public:
     explicit EventLog(std::string path);
     const std::string& path() const { return path_; }
     const std::string& session() const { return session_; }
@@ -18,7 +18,7 @@ public:
     static std::string utcTimestamp();  // 2026-12-22T19:39:31.123Z
     static std::string randomHex(int bytes);
 
-private:
+  private:
     std::string path_;
     std::string session_;
     bool reported_ = false;

@@ -7,9 +7,9 @@
 namespace wyr::services {
 
 std::string_view toString(HapticType t) {
-    static constexpr std::string_view names[] = {"selection", "success", "warning", "failure",
-                                                 "light impact", "medium impact", "heavy impact",
-                                                 "rigid impact", "soft impact", "none"};
+    static constexpr std::string_view names[] = {
+        "selection",     "success",      "warning",      "failure",     "light impact",
+        "medium impact", "heavy impact", "rigid impact", "soft impact", "none"};
     auto i = static_cast<int>(t);
     return i >= 0 && i < 10 ? names[i] : "unknown";
 }

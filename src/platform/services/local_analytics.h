@@ -6,15 +6,16 @@
 namespace wyr::services {
 
 class LocalGameAnalytics final : public GameAnalytics {
-public:
+  public:
     explicit LocalGameAnalytics(EventLog& log) : log_(log) {}
     void initialize() override;
     void progressionEvent(ProgressionStatus status, std::string_view first,
                           std::string_view second = {}) override;
-    void adEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) override;
+    void adEvent(AdAction action, AdType type, std::string_view network,
+                 std::string_view placement) override;
     bool initialized() const { return initialized_; }
 
-private:
+  private:
     EventLog& log_;
     bool initialized_ = false;
 };

@@ -19,7 +19,9 @@ int TestHost::framesFor(double seconds) const {
     return std::max(1, static_cast<int>(std::ceil(seconds * kFrameRate - 1e-6)));
 }
 
-void TestHost::frame() { world_->step(1.0 / kFrameRate); }
+void TestHost::frame() {
+    world_->step(1.0 / kFrameRate);
+}
 
 void TestHost::advance(double seconds) {
     for (int i = framesFor(seconds); i > 0; --i) frame();

@@ -13,7 +13,7 @@
 namespace wyr {
 
 class TestHost {
-public:
+  public:
     static constexpr double kFrameRate = 60.0;
 
     // With no store given, an in-memory one is used.
@@ -50,7 +50,7 @@ public:
         return o ? o->getComponent<T>() : nullptr;
     }
 
-private:
+  private:
     std::unique_ptr<KeyValueStore> store_;
     LogCapture log_;
     std::unique_ptr<World> world_;

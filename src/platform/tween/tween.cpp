@@ -9,26 +9,44 @@ float evaluateEase(Ease e, float t) {
     t = std::clamp(t, 0.f, 1.f);
     constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
         case Ease::InOutBack:
             return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
                             : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
         case Ease::OutBounce: {
             constexpr float n1 = 7.5625f, d1 = 2.75f;
             if (t < 1 / d1) return n1 * t * t;
-            if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-            if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+            if (t < 2 / d1) {
+                t -= 1.5f / d1;
+                return n1 * t * t + 0.75f;
+            }
+            if (t < 2.5f / d1) {
+                t -= 2.25f / d1;
+                return n1 * t * t + 0.9375f;
+            }
             t -= 2.625f / d1;
             return n1 * t * t + 0.984375f;
         }
@@ -48,7 +66,9 @@ void TweenHandle::kill() {
     if (auto* t = engine_->find(id_)) t->dead = true;
 }
 
-bool TweenHandle::active() const { return engine_ && engine_->find(id_) != nullptr; }
+bool TweenHandle::active() const {
+    return engine_ && engine_->find(id_) != nullptr;
+}
 
 void TweenHandle::complete() {
     if (!engine_) return;
@@ -62,8 +82,8 @@ void TweenHandle::complete() {
     }
 }
 
-#define WYR_TWEEN_OR_RETURN          \
-    auto* t = engine_->find(id_);   \
+#define WYR_TWEEN_OR_RETURN       \
+    auto* t = engine_->find(id_); \
     if (!t) return *this;
 
 TweenBuilder& TweenBuilder::delay(float s) {
@@ -76,9 +96,15 @@ TweenBuilder& TweenBuilder::ease(Ease e) {
     t->ease = e;
     return *this;
 }
-TweenBuilder& TweenBuilder::from(float v) { return from(Color{v, 0, 0, 0}); }
-TweenBuilder& TweenBuilder::from(Vec2 v) { return from(Color{v.x, v.y, 0, 0}); }
-TweenBuilder& TweenBuilder::from(Vec3 v) { return from(Color{v.x, v.y, v.z, 0}); }
+TweenBuilder& TweenBuilder::from(float v) {
+    return from(Color{v, 0, 0, 0});
+}
+TweenBuilder& TweenBuilder::from(Vec2 v) {
+    return from(Color{v.x, v.y, 0, 0});
+}
+TweenBuilder& TweenBuilder::from(Vec3 v) {
+    return from(Color{v.x, v.y, v.z, 0});
+}
 TweenBuilder& TweenBuilder::from(Color c) {
     WYR_TWEEN_OR_RETURN
     t->hasFrom = true;
@@ -185,10 +211,12 @@ void TweenEngine::apply(Tween& t, float p) {
         float f = pos - static_cast<float>(i);
         const TweenValue prev = i == 0 ? TweenValue{} : t.shakePoints[i - 1];
         const TweenValue& next = t.shakePoints[i];
-        for (int k = 0; k < t.spec.components; ++k) v[k] = t.start[k] + prev[k] + (next[k] - prev[k]) * f;
+        for (int k = 0; k < t.spec.components; ++k)
+            v[k] = t.start[k] + prev[k] + (next[k] - prev[k]) * f;
     } else {
         float e = evaluateEase(t.ease, p);
-        for (int k = 0; k < t.spec.components; ++k) v[k] = t.start[k] + (t.spec.end[k] - t.start[k]) * e;
+        for (int k = 0; k < t.spec.components; ++k)
+            v[k] = t.start[k] + (t.spec.end[k] - t.start[k]) * e;
     }
     t.spec.set(v);
 }
@@ -243,10 +271,13 @@ size_t TweenEngine::activeCount() const {
 
 namespace {
 
-TweenEngine& engineOf(GameObject& o) { return o.world().system<TweenEngine>(); }
+TweenEngine& engineOf(GameObject& o) {
+    return o.world().system<TweenEngine>();
+}
 
 // Getter/setter pairs reach the object through its handle, so they never dangle.
-TweenSpec vec3Spec(GameObject& o, Vec3 end, Vec3 (*get)(GameObject&), void (*set)(GameObject&, Vec3)) {
+TweenSpec vec3Spec(GameObject& o, Vec3 end, Vec3 (*get)(GameObject&),
+                   void (*set)(GameObject&, Vec3)) {
     ObjectHandle h = o.handle();
     TweenSpec s;
     s.target = h;
@@ -269,8 +300,8 @@ TweenBuilder vec3Tween(GameObject& o, Vec3 end, float duration, Vec3 (*get)(Game
 
 }  // namespace
 
-TweenBuilder tweenFloat(GameObject& owner, std::function<float()> get, std::function<void(float)> set,
-                        float end, float duration) {
+TweenBuilder tweenFloat(GameObject& owner, std::function<float()> get,
+                        std::function<void(float)> set, float end, float duration) {
     TweenSpec s;
     s.target = owner.handle();
     s.components = 1;
@@ -307,22 +338,28 @@ TweenBuilder tweenLocalPosition(GameObject& o, Vec3 local, float duration) {
 TweenBuilder tweenLocalX(GameObject& o, float x, float duration) {
     ObjectHandle h = o.handle();
     return tweenFloat(
-        o, [h] { return h->localPosition.x; }, [h](float v) { h->localPosition.x = v; }, x, duration);
+        o, [h] { return h->localPosition.x; }, [h](float v) { h->localPosition.x = v; }, x,
+        duration);
 }
 
 TweenBuilder tweenLocalY(GameObject& o, float y, float duration) {
     ObjectHandle h = o.handle();
     return tweenFloat(
-        o, [h] { return h->localPosition.y; }, [h](float v) { h->localPosition.y = v; }, y, duration);
+        o, [h] { return h->localPosition.y; }, [h](float v) { h->localPosition.y = v; }, y,
+        duration);
 }
 
 TweenBuilder tweenAnchoredPosition(GameObject& o, Vec2 p, float duration) {
     return vec3Tween(
         o, {p.x, p.y, o.localPosition.z}, duration, [](GameObject& g) { return g.localPosition; },
-        [](GameObject& g, Vec3 v) { g.setAnchoredPosition({v.x, v.y}); });
+        [](GameObject& g, Vec3 v) {
+            g.setAnchoredPosition({v.x, v.y});
+        });
 }
 
-TweenBuilder tweenAnchorX(GameObject& o, float x, float duration) { return tweenLocalX(o, x, duration); }
+TweenBuilder tweenAnchorX(GameObject& o, float x, float duration) {
+    return tweenLocalX(o, x, duration);
+}
 
 TweenBuilder tweenLocalRotation(GameObject& o, Vec3 euler, float duration) {
     return vec3Tween(
@@ -340,8 +377,8 @@ TweenBuilder tweenScale(GameObject& o, Vec3 scale, float duration) {
         [](GameObject& g, Vec3 v) { g.localScale = v; });
 }
 
-TweenBuilder tweenShake(GameObject& o, ShakeKind kind, float duration, float strength, float vibrato,
-                        float randomness, bool fadeOut) {
+TweenBuilder tweenShake(GameObject& o, ShakeKind kind, float duration, float strength,
+                        float vibrato, float randomness, bool fadeOut) {
     Vec3 (*get)(GameObject&) = nullptr;
     void (*set)(GameObject&, Vec3) = nullptr;
     switch (kind) {

@@ -17,11 +17,20 @@ namespace wyr {
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InBack, OutBack, InOutBack,
-    OutBounce, OutElastic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InBack,
+    OutBack,
+    InOutBack,
+    OutBounce,
+    OutElastic,
 };
 // The one default ease of the whole game.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
@@ -30,12 +39,12 @@ float evaluateEase(Ease e, float t);
 using TweenValue = std::array<float, 4>;
 
 struct TweenSpec {
-    ObjectHandle target;                        // the tween dies with this object
-    int components = 1;                         // how many of the 4 floats are used
+    ObjectHandle target;  // the tween dies with this object
+    int components = 1;   // how many of the 4 floats are used
     std::function<TweenValue()> get;
     std::function<void(const TweenValue&)> set;
     TweenValue end{};
-    bool shortestAngles = false;                // rotation: go the short way per axis
+    bool shortestAngles = false;  // rotation: go the short way per axis
     // shake: offsets around the start value instead of a target
     bool shake = false;
     float strength = 0, vibrato = 10, randomness = 90;
@@ -45,12 +54,12 @@ struct TweenSpec {
 class TweenEngine;
 
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
-    void kill();                 // no completion callback
+    void kill();  // no completion callback
     bool active() const;
-    void complete();             // jump to the end and run the callback
-private:
+    void complete();  // jump to the end and run the callback
+  private:
     friend class TweenBuilder;
     TweenHandle(TweenEngine* e, uint64_t id) : engine_(e), id_(id) {}
     TweenEngine* engine_ = nullptr;
@@ -58,9 +67,11 @@ private:
 };
 
 class TweenBuilder {
-public:
+  public:
     TweenBuilder(TweenEngine& e, uint64_t id) : engine_(&e), id_(id) {}
-    TweenBuilder(TweenBuilder&& o) noexcept : engine_(o.engine_), id_(o.id_) { o.engine_ = nullptr; }
+    TweenBuilder(TweenBuilder&& o) noexcept : engine_(o.engine_), id_(o.id_) {
+        o.engine_ = nullptr;
+    }
     TweenBuilder(const TweenBuilder&) = delete;
     TweenBuilder& operator=(const TweenBuilder&) = delete;
     TweenBuilder& operator=(TweenBuilder&&) = delete;
@@ -75,14 +86,14 @@ public:
     TweenBuilder& onComplete(std::function<void()> fn);
     operator TweenHandle();  // NOLINT: commits and hands out the handle
 
-private:
+  private:
     void commit();
     TweenEngine* engine_;
     uint64_t id_;
 };
 
 class TweenEngine final : public System {
-public:
+  public:
     Phase phase() const override { return Phase::Tweens; }
     void step(World& world, double dt) override;
 
@@ -90,7 +101,7 @@ public:
     void killTweensOf(const GameObject& obj);
     size_t activeCount() const;
 
-private:
+  private:
     friend class TweenBuilder;
     friend class TweenHandle;
     struct Tween {
@@ -136,7 +147,7 @@ enum class ShakeKind { Position, Rotation, Scale };
 TweenBuilder tweenShake(GameObject& o, ShakeKind kind, float duration, float strength,
                         float vibrato = 10, float randomness = 90, bool fadeOut = true);
 // A float of anything that lives on `owner`.
-TweenBuilder tweenFloat(GameObject& owner, std::function<float()> get, std::function<void(float)> set,
-                        float end, float duration);
+TweenBuilder tweenFloat(GameObject& owner, std::function<float()> get,
+                        std::function<void(float)> set, float end, float duration);
 
 }  // namespace wyr

@@ -24,7 +24,8 @@ void sendTo(GameObject* o, Fn fn) {
 }
 
 bool isPointerTarget(const GameObject& o) {
-    if (auto* img = o.getComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+    if (auto* img = o.getComponent<Image>(); img && img->enabled() && img->raycastTarget)
+        return true;
     if (auto* t = o.getComponent<Text>(); t && t->enabled() && t->raycastTarget) return true;
     return false;
 }
@@ -33,7 +34,8 @@ bool isPointerTarget(const GameObject& o) {
 GameObject* hitIn(GameObject& o, Vec2 p, bool root) {
     if (!o.activeSelf() || o.isDestroyed()) return nullptr;
     if (!root && o.getComponent<Canvas>()) return nullptr;  // drawn and hit as its own canvas
-    if (auto* f = o.getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts) return nullptr;
+    if (auto* f = o.getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts)
+        return nullptr;
     for (int i = o.childCount() - 1; i >= 0; --i)
         if (GameObject* h = hitIn(*o.child(i), p, false)) return h;
     if (isPointerTarget(o)) {
@@ -77,7 +79,8 @@ GameObject* PointerRouter::hitTest(World& world, Vec2 p) {
         GameObject& root = (*it)->gameObject();
         bool blocked = false;
         for (GameObject* g = root.parent(); g; g = g->parent())
-            if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts) blocked = true;
+            if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts)
+                blocked = true;
         if (blocked) continue;
         if (GameObject* h = hitIn(root, p, true)) return h;
     }
@@ -96,7 +99,9 @@ void PointerRouter::release(Vec2 p) {
     queue_.push_back({Kind::Release, p});
     lastQueued_ = p;
 }
-void PointerRouter::release() { release(lastQueued_); }
+void PointerRouter::release() {
+    release(lastQueued_);
+}
 
 void PointerRouter::step(World& world, double) {
     state_.wentDown = state_.wentUp = false;
@@ -131,7 +136,8 @@ void PointerRouter::handle(World& world, const Event& e) {
             eligibleForClick_ = true;
             data_.pointerPress = press_.get();
             data_.pointerDrag = drag_.get();
-            sendTo<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.onPointerDown(data_); });
+            sendTo<IPointerDownHandler>(down,
+                                        [&](IPointerDownHandler& h) { h.onPointerDown(data_); });
             break;
         }
         case Kind::Move: {
@@ -141,10 +147,12 @@ void PointerRouter::handle(World& world, const Event& e) {
             if (!data_.dragging && length(e.pos - data_.pressPosition) >= dragThreshold) {
                 data_.dragging = true;
                 data_.delta = e.pos - data_.pressPosition;
-                sendTo<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.onBeginDrag(data_); });
+                sendTo<IBeginDragHandler>(drag,
+                                          [&](IBeginDragHandler& h) { h.onBeginDrag(data_); });
                 // Dragging something other than the pressed control cancels its click.
                 if (press_.get() && press_.get() != drag) {
-                    sendTo<IPointerUpHandler>(press_.get(), [&](IPointerUpHandler& h) { h.onPointerUp(data_); });
+                    sendTo<IPointerUpHandler>(press_.get(),
+                                              [&](IPointerUpHandler& h) { h.onPointerUp(data_); });
                     eligibleForClick_ = false;
                     press_ = {};
                     downTarget_ = {};
@@ -164,7 +172,8 @@ void PointerRouter::handle(World& world, const Event& e) {
                 sendTo<IPointerUpHandler>(d, [&](IPointerUpHandler& h) { h.onPointerUp(data_); });
             GameObject* clickNow = handlerObjectUp<IPointerClickHandler>(hit);
             if (eligibleForClick_ && clickNow && clickNow == press_.get())
-                sendTo<IPointerClickHandler>(clickNow, [&](IPointerClickHandler& h) { h.onPointerClick(data_); });
+                sendTo<IPointerClickHandler>(
+                    clickNow, [&](IPointerClickHandler& h) { h.onPointerClick(data_); });
             if (data_.dragging) {
                 if (GameObject* drop = handlerObjectUp<IDropHandler>(hit))
                     sendTo<IDropHandler>(drop, [&](IDropHandler& h) { h.onDrop(data_); });
@@ -181,13 +190,16 @@ void PointerRouter::handle(World& world, const Event& e) {
 
 void PointerRouter::updateHover(World& world) {
     std::vector<ObjectHandle> now;
-    for (GameObject* g = hitTest(world, state_.position); g; g = g->parent()) now.push_back(g->handle());
+    for (GameObject* g = hitTest(world, state_.position); g; g = g->parent())
+        now.push_back(g->handle());
     for (auto& h : hovered_)
         if (std::find(now.begin(), now.end(), h) == now.end())
-            sendTo<IPointerExitHandler>(h.get(), [&](IPointerExitHandler& x) { x.onPointerExit(data_); });
+            sendTo<IPointerExitHandler>(h.get(),
+                                        [&](IPointerExitHandler& x) { x.onPointerExit(data_); });
     for (auto& h : now)
         if (std::find(hovered_.begin(), hovered_.end(), h) == hovered_.end())
-            sendTo<IPointerEnterHandler>(h.get(), [&](IPointerEnterHandler& x) { x.onPointerEnter(data_); });
+            sendTo<IPointerEnterHandler>(h.get(),
+                                         [&](IPointerEnterHandler& x) { x.onPointerEnter(data_); });
     hovered_ = std::move(now);
 }
 

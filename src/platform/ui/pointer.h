@@ -19,7 +19,7 @@ struct PointerState {
 };
 
 class PointerRouter final : public System {
-public:
+  public:
     Phase phase() const override { return Phase::Input; }
     void step(World& world, double dt) override;
 
@@ -35,7 +35,7 @@ public:
     // The top-most pointer target at a canvas point (a raycast-target image or text), or null.
     static GameObject* hitTest(World& world, Vec2 canvasPoint);
 
-private:
+  private:
     enum class Kind { Press, Move, Release };
     struct Event {
         Kind kind;

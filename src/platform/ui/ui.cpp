@@ -26,7 +26,8 @@ float inheritedAlpha(const GameObject& o) {
 
 bool interactableInHierarchy(const GameObject& o) {
     for (const GameObject* g = &o; g; g = g->parent())
-        if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && !f->interactable) return false;
+        if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && !f->interactable)
+            return false;
     return true;
 }
 
@@ -41,8 +42,12 @@ void Button::onPointerClick(PointerEventData&) {
     onClick.invoke();
 }
 
-void Button::onPointerDown(PointerEventData&) { pressed_ = usable(); }
-void Button::onPointerUp(PointerEventData&) { pressed_ = false; }
+void Button::onPointerDown(PointerEventData&) {
+    pressed_ = usable();
+}
+void Button::onPointerUp(PointerEventData&) {
+    pressed_ = false;
+}
 
 // ---------------- slider ----------------
 
@@ -124,7 +129,9 @@ void ScrollView::onDrag(PointerEventData& e) {
     lastDragDelta_ = dy;
 }
 
-void ScrollView::onEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollView::onEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollView::update() {
     GameObject* c = content.get();
@@ -180,8 +187,12 @@ Vec2 canvasPointOf(const GameObject& o) {
     return canvasMatrix(o).apply({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
 }
 
-Vec2 worldToCanvas(Vec3 w) { return {w.x / kWorldPerCanvas, w.y / kWorldPerCanvas}; }
-Vec3 canvasToWorld(Vec2 c) { return {c.x * kWorldPerCanvas, c.y * kWorldPerCanvas, 0}; }
+Vec2 worldToCanvas(Vec3 w) {
+    return {w.x / kWorldPerCanvas, w.y / kWorldPerCanvas};
+}
+Vec3 canvasToWorld(Vec2 c) {
+    return {c.x * kWorldPerCanvas, c.y * kWorldPerCanvas, 0};
+}
 
 GameObject& createCanvas(World& world, std::string name, int sortingOrder) {
     GameObject& o = world.createObject(std::move(name));

@@ -20,23 +20,50 @@ inline constexpr float kWorldPerCanvas = 2 * kCameraHalfHeight / kCanvasHeight;
 
 // ---- pointer events ----
 struct PointerEventData {
-    Vec2 position;       // canvas units
-    Vec2 delta;          // since the last event, canvas units
+    Vec2 position;  // canvas units
+    Vec2 delta;     // since the last event, canvas units
     Vec2 pressPosition;
     GameObject* pointerPress = nullptr;
     GameObject* pointerDrag = nullptr;
     bool dragging = false;
 };
 
-struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void onPointerDown(PointerEventData&) = 0; };
-struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void onPointerUp(PointerEventData&) = 0; };
-struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void onPointerClick(PointerEventData&) = 0; };
-struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void onPointerEnter(PointerEventData&) = 0; };
-struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void onPointerExit(PointerEventData&) = 0; };
-struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void onBeginDrag(PointerEventData&) = 0; };
-struct IDragHandler { virtual ~IDragHandler() = default; virtual void onDrag(PointerEventData&) = 0; };
-struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void onEndDrag(PointerEventData&) = 0; };
-struct IDropHandler { virtual ~IDropHandler() = default; virtual void onDrop(PointerEventData&) = 0; };
+struct IPointerDownHandler {
+    virtual ~IPointerDownHandler() = default;
+    virtual void onPointerDown(PointerEventData&) = 0;
+};
+struct IPointerUpHandler {
+    virtual ~IPointerUpHandler() = default;
+    virtual void onPointerUp(PointerEventData&) = 0;
+};
+struct IPointerClickHandler {
+    virtual ~IPointerClickHandler() = default;
+    virtual void onPointerClick(PointerEventData&) = 0;
+};
+struct IPointerEnterHandler {
+    virtual ~IPointerEnterHandler() = default;
+    virtual void onPointerEnter(PointerEventData&) = 0;
+};
+struct IPointerExitHandler {
+    virtual ~IPointerExitHandler() = default;
+    virtual void onPointerExit(PointerEventData&) = 0;
+};
+struct IBeginDragHandler {
+    virtual ~IBeginDragHandler() = default;
+    virtual void onBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+    virtual ~IDragHandler() = default;
+    virtual void onDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+    virtual ~IEndDragHandler() = default;
+    virtual void onEndDrag(PointerEventData&) = 0;
+};
+struct IDropHandler {
+    virtual ~IDropHandler() = default;
+    virtual void onDrop(PointerEventData&) = 0;
+};
 
 // ---- elements ----
 
@@ -44,14 +71,14 @@ struct IDropHandler { virtual ~IDropHandler() = default; virtual void onDrop(Poi
 // one in the hierarchy draws its subtree on its own.
 class Canvas : public Component {
     WYR_CLASS(Canvas)
-public:
+  public:
     int sortingOrder = 0;
 };
 
 // Canvas group: multiplies alpha of its subtree; may stop blocking pointer hits.
 class FadeGroup : public Component {
     WYR_CLASS(FadeGroup)
-public:
+  public:
     float alpha = 1;
     bool blocksRaycasts = true;
     bool interactable = true;
@@ -61,11 +88,12 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {
     WYR_CLASS(Image)
-public:
+  public:
     std::string sprite;  // asset name in assets/art without ".svg"; empty: a plain rectangle
     Color color;
     FillMethod fillMethod = FillMethod::None;
-    int fillOrigin = 0;        // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+    int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0
+                         // bottom, 1 right, 2 top, 3 left
     float fillAmount = 1;
     bool fillClockwise = true;
     bool raycastTarget = true;
@@ -79,7 +107,7 @@ enum class TextVAlign { Top, Middle, Bottom };
 // Text label with rich-text tags <b>, <size=N>, <color=#RRGGBB> and line breaks.
 class Text : public Component {
     WYR_CLASS(Text)
-public:
+  public:
     std::string text;
     Color color{0.17f, 0.18f, 0.26f, 1};
     float fontSize = 64;  // canvas units
@@ -96,9 +124,12 @@ public:
 float inheritedAlpha(const GameObject& o);
 bool interactableInHierarchy(const GameObject& o);
 
-class Button : public Component, public IPointerClickHandler, public IPointerDownHandler, public IPointerUpHandler {
+class Button : public Component,
+               public IPointerClickHandler,
+               public IPointerDownHandler,
+               public IPointerUpHandler {
     WYR_CLASS(Button)
-public:
+  public:
     bool interactable = true;
     SceneEvent onClick;
     bool pressed() const { return pressed_; }  // for the pressed look
@@ -108,7 +139,7 @@ public:
     void onPointerUp(PointerEventData&) override;
     bool usable() const;
 
-private:
+  private:
     bool pressed_ = false;
 };
 
@@ -121,7 +152,7 @@ class Slider : public Component,
                public IDragHandler,
                public IEndDragHandler {
     WYR_CLASS(Slider)
-public:
+  public:
     float minValue = 0, maxValue = 1;
     bool wholeNumbers = false;
     bool interactable = true;
@@ -131,7 +162,7 @@ public:
     SceneEvent onPress, onRelease;
 
     float value() const { return value_; }
-    void setValue(float v);                 // clamps, notifies when it changes
+    void setValue(float v);  // clamps, notifies when it changes
     void setValueWithoutNotify(float v);
     float normalizedValue() const;
 
@@ -141,19 +172,22 @@ public:
     void onDrag(PointerEventData&) override;
     void onEndDrag(PointerEventData&) override {}
 
-protected:
+  protected:
     void wake() override { updateVisuals(); }
 
-private:
+  private:
     float valueAt(Vec2 canvasPoint) const;
     void updateVisuals();
     float value_ = 0;
 };
 
 // Vertical scroll view: drag moves `content` (local y) with inertia, clamped to minY..maxY.
-class ScrollView : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollView : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
     WYR_CLASS(ScrollView)
-public:
+  public:
     ObjectHandle content;
     float minY = 0, maxY = 0;
     bool inertia = true;
@@ -165,10 +199,10 @@ public:
     void onDrag(PointerEventData&) override;
     void onEndDrag(PointerEventData&) override;
 
-protected:
+  protected:
     void update() override;
 
-private:
+  private:
     float contentScale() const;
     bool dragging_ = false;
     float velocity_ = 0;
@@ -178,7 +212,7 @@ private:
 // A poly-line in the object's local units.
 class Line : public Component {
     WYR_CLASS(Line)
-public:
+  public:
     std::vector<Vec2> points;
     float width = 10;
     Color color;
@@ -191,7 +225,7 @@ class PointerEvents : public Component,
                       public IPointerEnterHandler,
                       public IPointerExitHandler {
     WYR_CLASS(PointerEvents)
-public:
+  public:
     SceneEvent onDown, onUp, onEnter, onExit;
     void onPointerDown(PointerEventData&) override { onDown.invoke(); }
     void onPointerUp(PointerEventData&) override { onUp.invoke(); }
@@ -202,7 +236,7 @@ public:
 // The main camera: orthographic, centred at the world origin.
 class Camera : public Component {
     WYR_CLASS(Camera)
-public:
+  public:
     float aspect = kCanvasWidth / kCanvasHeight;
     float orthographicSize = kCameraHalfHeight;
     static Camera* main();
@@ -218,7 +252,7 @@ struct VignetteSetting {
 };
 class ScreenEffects : public Component {
     WYR_CLASS(ScreenEffects)
-public:
+  public:
     VignetteSetting vignette;
     static ScreenEffects* current();
 };
@@ -232,7 +266,7 @@ struct Rect {
 Rect localRect(const GameObject& o);
 // Object's transform into canvas units (origin centre, y up).
 Affine2 canvasMatrix(const GameObject& o);
-Vec2 canvasPointOf(const GameObject& o);           // the rect's centre in canvas units
+Vec2 canvasPointOf(const GameObject& o);  // the rect's centre in canvas units
 Vec2 worldToCanvas(Vec3 world);
 Vec3 canvasToWorld(Vec2 canvas);
 

@@ -24,28 +24,37 @@ template <class T>
 TweenBuilder alphaTween(T& target, float a, float duration) {
     Ref<T> ref(&target);
     return tweenFloat(
-        target.gameObject(), [ref] { return ref->color.a; }, [ref](float v) { ref->color.a = v; }, a,
-        duration);
+        target.gameObject(), [ref] { return ref->color.a; }, [ref](float v) { ref->color.a = v; },
+        a, duration);
 }
 
 }  // namespace
 
-TweenBuilder tweenColor(Image& img, Color c, float d) { return colorTween(img, c, d); }
-TweenBuilder tweenAlpha(Image& img, float a, float d) { return alphaTween(img, a, d); }
-TweenBuilder tweenColor(Text& t, Color c, float d) { return colorTween(t, c, d); }
-TweenBuilder tweenAlpha(Text& t, float a, float d) { return alphaTween(t, a, d); }
+TweenBuilder tweenColor(Image& img, Color c, float d) {
+    return colorTween(img, c, d);
+}
+TweenBuilder tweenAlpha(Image& img, float a, float d) {
+    return alphaTween(img, a, d);
+}
+TweenBuilder tweenColor(Text& t, Color c, float d) {
+    return colorTween(t, c, d);
+}
+TweenBuilder tweenAlpha(Text& t, float a, float d) {
+    return alphaTween(t, a, d);
+}
 
 TweenBuilder tweenFill(Image& img, float amount, float d) {
     Ref<Image> ref(&img);
     return tweenFloat(
-        img.gameObject(), [ref] { return ref->fillAmount; }, [ref](float v) { ref->fillAmount = v; },
-        amount, d);
+        img.gameObject(), [ref] { return ref->fillAmount; },
+        [ref](float v) { ref->fillAmount = v; }, amount, d);
 }
 
 TweenBuilder tweenValue(Slider& s, float value, float d) {
     Ref<Slider> ref(&s);
     return tweenFloat(
-        s.gameObject(), [ref] { return ref->value(); }, [ref](float v) { ref->setValue(v); }, value, d);
+        s.gameObject(), [ref] { return ref->value(); }, [ref](float v) { ref->setValue(v); }, value,
+        d);
 }
 
 TweenBuilder tweenAlpha(FadeGroup& g, float a, float d) {

@@ -1,6 +1,7 @@
+#include "platform/engine/world.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/world.h"
 #include "support/recorder.h"
 
 using namespace wyr;
@@ -13,21 +14,24 @@ constexpr double kFrame = 1.0 / 60;
 
 struct Spawner : Component {
     WYR_CLASS_NO_METHODS(Spawner)
-public:
+  public:
     bool done = false;
-protected:
+
+  protected:
     void update() override {
         if (done) return;
         done = true;
-        world().instantiate([](GameObject& o) { o.addComponent<Recorder>().id = "c"; }, nullptr, "child");
+        world().instantiate([](GameObject& o) { o.addComponent<Recorder>().id = "c"; }, nullptr,
+                            "child");
     }
 };
 
 struct Loader : Component {
     WYR_CLASS_NO_METHODS(Loader)
-public:
+  public:
     int after = -1;
-protected:
+
+  protected:
     void update() override {
         world().loadScene(1);
         after = world().activeSceneIndex();  // the rest of the frame runs in the old scene
@@ -36,20 +40,20 @@ protected:
 
 struct Bad : Component {
     WYR_CLASS_NO_METHODS(Bad)
-protected:
+  protected:
     void update() override { throw MissingReference("levelBar"); }
 };
 
 struct Canceller : Component {
     WYR_CLASS(Canceller)
-public:
+  public:
     Recorder* victim = nullptr;
     void first() { victim->cancelInvoke("ping"); }
 };
 
 struct Waiter : Component {
     WYR_CLASS(Waiter)
-public:
+  public:
     std::vector<uint64_t> frames;
     Sequence run() {
         frames.push_back(world().frameCount());
@@ -62,7 +66,7 @@ public:
 
 struct Thrower : Component {
     WYR_CLASS(Thrower)
-public:
+  public:
     int after = 0;
     Sequence boom() {
         co_await NextFrame{};
@@ -108,7 +112,8 @@ TEST_F(WorldTest, LifecycleOrderStartOnceBeforeFirstUpdateDestroyDeferred) {
     Recorder& r = make("r");
     EXPECT_EQ(trace(), (std::vector<std::string>{"r.wake", "r.enable"}));
     frames(2);
-    EXPECT_EQ(trace(), (std::vector<std::string>{"r.wake", "r.enable", "r.start", "r.update", "r.update"}));
+    EXPECT_EQ(trace(),
+              (std::vector<std::string>{"r.wake", "r.enable", "r.start", "r.update", "r.update"}));
     trace().clear();
     r.gameObject().setActive(false);
     r.gameObject().setActive(true);
@@ -352,4 +357,3 @@ TEST(RandomTest, IntegerDrawsIncludeMinExcludeMax) {
 }
 
 }  // namespace
-

@@ -45,7 +45,9 @@ struct HouseAdsTest : ::testing::Test {
         host.world().setService<AdMediation>(ads.get());
         host.world().system<ServicesSystem>();
         auto& h = ads->handlers;
-        h.onInterstitialReady = [this](const std::string& n, double e) { calls.push_back("iready " + n + " " + std::to_string(e)); };
+        h.onInterstitialReady = [this](const std::string& n, double e) {
+            calls.push_back("iready " + n + " " + std::to_string(e));
+        };
         h.onInterstitialShow = [this] { calls.push_back("ishow"); };
         h.onInterstitialDismiss = [this] { calls.push_back("idismiss"); };
         h.onVideoReady = [this](const std::string&, double) { calls.push_back("vready"); };
@@ -77,7 +79,8 @@ TEST_F(HouseAdsTest, InterstitialFillsShowsAndDismissesAfterCountdown) {
     ASSERT_TRUE(host.tap("AdCloseButton"));
     host.frame();
     EXPECT_FALSE(host.find("InterstitialAd"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"ifailshow", "iready house 2.500000", "ishow", "idismiss"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"ifailshow", "iready house 2.500000", "ishow",
+                                               "idismiss"}));
 }
 
 TEST_F(HouseAdsTest, RewardedCompletesOrIsDismissedEarlyWithoutReward) {
@@ -115,9 +118,13 @@ TEST(AttributionTest, EventsAreLoggedAndAnsweredOnTheMainThread) {
     LocalAttribution attr(log, dir.path.string());
     std::vector<std::string> got;
     AttributionConfig cfg;
-    cfg.onEventTracked = [&](const AttributionEventSuccess& s) { got.push_back(*s.message + " " + *s.eventToken); };
+    cfg.onEventTracked = [&](const AttributionEventSuccess& s) {
+        got.push_back(*s.message + " " + *s.eventToken);
+    };
     cfg.onSessionTracked = [&](const AttributionSessionSuccess& s) { got.push_back(*s.message); };
-    cfg.onAttributionChanged = [&](const AttributionData& d) { got.push_back("attr " + *d.network); };
+    cfg.onAttributionChanged = [&](const AttributionData& d) {
+        got.push_back("attr " + *d.network);
+    };
     attr.start(cfg);
     std::string id = attr.adid();
     EXPECT_EQ(id.size(), 32u);
@@ -126,7 +133,8 @@ TEST(AttributionTest, EventsAreLoggedAndAnsweredOnTheMainThread) {
     attr.trackEvent(e);
     EXPECT_TRUE(got.empty());  // delivered by update, not inside the call
     attr.update();
-    EXPECT_EQ(got, (std::vector<std::string>{"session tracked", "attr Organic", "event tracked abc123"}));
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"session tracked", "attr Organic", "event tracked abc123"}));
     auto lines = readLog(dir.path / "events.jsonl");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1]["token"], "abc123");

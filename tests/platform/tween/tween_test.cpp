@@ -1,6 +1,7 @@
+#include "platform/tween/tween.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/tween/tween.h"
 #include "platform/ui/ui_tweens.h"
 
 using namespace wyr;
@@ -108,7 +109,7 @@ namespace {
 
 // A system made while another system steps (the first tween started from a pointer handler).
 class SpawnsTweenSystem final : public wyr::System {
-public:
+  public:
     Phase phase() const override { return Phase::Input; }
     void step(wyr::World& w, double) override {
         if (done) return;
