@@ -17,6 +17,22 @@ SDL_Color toSdl(Color c, float alpha) {
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
 }
 
+float lerp(float a, float b, float t) {
+    return a * (1 - t) + b * t;  // exact at both ends, so neighbouring tiles meet exactly
+}
+
+// Whole texels of [a, b) in a texture `size` texels long; a span under one texel (the stretched
+// middle of a rounded rectangle) takes the texel it lies in.
+void texelSpan(float a, float b, int size, int& at, int& len) {
+    at = static_cast<int>(std::lround(a));
+    int end = static_cast<int>(std::lround(b));
+    if (end <= at) {
+        at = std::clamp(static_cast<int>(std::floor((a + b) / 2)), 0, size - 1);
+        end = at + 1;
+    }
+    len = end - at;
+}
+
 bool clipPiece(const Rect& clip, float& x0, float& y0, float& x1, float& y1) {
     x0 = std::max(x0, clip.x0);
     y0 = std::max(y0, clip.y0);
@@ -33,6 +49,8 @@ CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, const std::string& assetD
       atlas_(renderer),
       sprites_(renderer, atlas_, assetDir + "/art"),
       text_(atlas_, fontDir) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     atlas_.beforeUpload = [this] { flush(); };
     verts_.reserve(4096);
     indices_.reserve(6144);
@@ -55,18 +73,103 @@ void CanvasRenderer::flush() {
     indices_.clear();
 }
 
-void CanvasRenderer::quad(const Affine2& m, const Piece& p, SDL_Color c) {
+void CanvasRenderer::quad(const Affine2& m, const Piece& p, SDL_Color c, int tiles) {
+    if (software_ && copy(m, p, c)) return;
     int base = static_cast<int>(verts_.size());
     auto vert = [&](float x, float y, float u, float v) {
         Vec2 q = m.apply({x, y});
         verts_.push_back({{q.x, q.y}, c, {u, v}});
     };
-    vert(p.r.x0, p.r.y1, p.u0, p.v0);
-    vert(p.r.x1, p.r.y1, p.u1, p.v0);
-    vert(p.r.x1, p.r.y0, p.u1, p.v1);
-    vert(p.r.x0, p.r.y0, p.u0, p.v1);
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    if (tiles <= 1) {
+        vert(p.r.x0, p.r.y1, p.u0, p.v0);
+        vert(p.r.x1, p.r.y1, p.u1, p.v0);
+        vert(p.r.x1, p.r.y0, p.u1, p.v1);
+        vert(p.r.x0, p.r.y0, p.u0, p.v1);
+        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+        ++counting_.quads;
+        return;
+    }
+    // A grid of (tiles + 1)^2 corners, row by row from the top.
+    for (int row = 0; row <= tiles; ++row) {
+        float t = static_cast<float>(row) / static_cast<float>(tiles);
+        for (int col = 0; col <= tiles; ++col) {
+            float s = static_cast<float>(col) / static_cast<float>(tiles);
+            vert(lerp(p.r.x0, p.r.x1, s), lerp(p.r.y1, p.r.y0, t), lerp(p.u0, p.u1, s),
+                 lerp(p.v0, p.v1, t));
+        }
+    }
+    int n = tiles + 1;
+    for (int row = 0; row < tiles; ++row)
+        for (int col = 0; col < tiles; ++col) {
+            int tl = base + row * n + col, tr = tl + 1, br = tr + n, bl = tl + n;
+            for (int i : {tl, tr, br, tl, br, bl}) indices_.push_back(i);
+            ++counting_.quads;
+        }
+}
+
+// Triangle a b c, cut into tiles^2 alike triangles; cuts along an edge depend only on its ends,
+// so triangles of one fan still meet exactly.
+void CanvasRenderer::triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
+                              int tiles) {
+    int base = static_cast<int>(verts_.size());
+    int k = std::max(tiles, 1);
+    auto at = [&](float p, float q, float r, float s, float t) {
+        return p + (q - p) * s + (r - p) * t;
+    };
+    for (int i = 0; i <= k; ++i)
+        for (int j = 0; j <= k - i; ++j) {
+            float s = static_cast<float>(i) / static_cast<float>(k),
+                  t = static_cast<float>(j) / static_cast<float>(k);
+            verts_.push_back({{at(a.position.x, b.position.x, c.position.x, s, t),
+                               at(a.position.y, b.position.y, c.position.y, s, t)},
+                              a.color,
+                              {at(a.tex_coord.x, b.tex_coord.x, c.tex_coord.x, s, t),
+                               at(a.tex_coord.y, b.tex_coord.y, c.tex_coord.y, s, t)}});
+        }
+    // Row i holds k + 1 - i vertices.
+    auto index = [&](int i, int j) { return base + i * (k + 1) - i * (i - 1) / 2 + j; };
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k - i; ++j) {
+            for (int v : {index(i, j), index(i + 1, j), index(i, j + 1)}) indices_.push_back(v);
+            if (j + 1 < k - i)
+                for (int v : {index(i + 1, j), index(i + 1, j + 1), index(i, j + 1)})
+                    indices_.push_back(v);
+        }
+}
+
+// An upright, unmirrored quad as a scaled copy (software renderer): no triangle set-up to
+// overflow, and filtered like the GPU draws it. False when the quad is turned or mirrored.
+bool CanvasRenderer::copy(const Affine2& m, const Piece& p, SDL_Color c) {
+    float w = p.r.x1 - p.r.x0, h = p.r.y1 - p.r.y0;
+    if (std::abs(m.b) * w + std::abs(m.c) * h > 0.01f || !(m.a > 0) || !(m.d < 0)) return false;
+    Vec2 tl = m.apply({p.r.x0, p.r.y1}), br = m.apply({p.r.x1, p.r.y0});
+    SDL_FRect dst{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+    if (!(dst.w > 0 && dst.h > 0) || dst.w > 30000 || dst.h > 30000) return false;
+    int tw = 0, th = 0;
+    if (!current_ || SDL_QueryTexture(current_, nullptr, nullptr, &tw, &th) != 0) return false;
+    SDL_Rect src;
+    texelSpan(p.u0 * static_cast<float>(tw), p.u1 * static_cast<float>(tw), tw, src.x, src.w);
+    texelSpan(p.v0 * static_cast<float>(th), p.v1 * static_cast<float>(th), th, src.y, src.h);
+    flush();
+    SDL_SetTextureColorMod(current_, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(current_, c.a);
+    SDL_RenderCopyF(r_, current_, &src, &dst);
+    ++counting_.batches;
     ++counting_.quads;
+    return true;
+}
+
+// Tiles per side that keep SDL's software triangle set-up (4 x pixel area x texel coordinate) at
+// or below 2^30, for a quad of local rect r drawn through m from texture t. 1 elsewhere.
+int CanvasRenderer::tilesFor(const Affine2& m, const Rect& r, SDL_Texture* t) const {
+    if (!software_ || !t) return 1;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return 1;
+    double area = std::abs(static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c) *
+                  (r.x1 - r.x0) * (r.y1 - r.y0);
+    double need = 4.0 * area * std::max(tw, th) / static_cast<double>(1 << 30);
+    if (!(need > 1)) return 1;
+    return std::min(64, static_cast<int>(std::ceil(std::sqrt(need))));
 }
 
 void CanvasRenderer::draw(World& world, int width, int height) {
@@ -152,18 +255,19 @@ void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m
         pieces_.push_back({r, region.u0, region.v0, region.u1, region.v1});
     }
     use(region.texture);
+    int tiles = tilesFor(m, r, region.texture);
 
     float amount = std::clamp(img.fillAmount, 0.f, 1.f);
     if (img.fillMethod == FillMethod::None || amount >= 1) {
-        for (const Piece& p : pieces_) quad(m, p, c);
+        for (const Piece& p : pieces_) quad(m, p, c, tiles);
         return;
     }
     if (amount <= 0) return;
     if (img.fillMethod == FillMethod::Radial360) {
         if (pieces_.size() == 1) {
-            radial(pieces_[0], m, img, c);
+            radial(pieces_[0], m, img, c, tiles);
         } else {
-            for (const Piece& p : pieces_) quad(m, p, c);  // rounded rectangles fill whole
+            for (const Piece& p : pieces_) quad(m, p, c, tiles);  // rounded rectangles fill whole
         }
         return;
     }
@@ -187,11 +291,12 @@ void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m
         if (!clipPiece(clip, x0, y0, x1, y1)) continue;
         auto u = [&](float x) { return p.u0 + (x - p.r.x0) / (p.r.x1 - p.r.x0) * (p.u1 - p.u0); };
         auto v = [&](float y) { return p.v0 + (p.r.y1 - y) / (p.r.y1 - p.r.y0) * (p.v1 - p.v0); };
-        quad(m, {{x0, y0, x1, y1}, u(x0), v(y1), u(x1), v(y0)}, c);
+        quad(m, {{x0, y0, x1, y1}, u(x0), v(y1), u(x1), v(y0)}, c, tiles);
     }
 }
 
-void CanvasRenderer::radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c) {
+void CanvasRenderer::radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c,
+                            int tiles) {
     static constexpr Vec2 kStart[4] = {
         {0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // bottom, right, top, left
     Vec2 d0 = kStart[std::clamp(img.fillOrigin, 0, 3)];
@@ -224,15 +329,22 @@ void CanvasRenderer::radial(const Piece& p, const Affine2& m, const Image& img, 
     float hw = (p.r.x1 - p.r.x0) / 2, hh = (p.r.y1 - p.r.y0) / 2;
     float cu = (p.u0 + p.u1) / 2, cv = (p.v0 + p.v1) / 2, hu = (p.u1 - p.u0) / 2,
           hv = (p.v1 - p.v0) / 2;
-    int base = static_cast<int>(verts_.size());
     auto vert = [&](Vec2 s) {
         Vec2 q = m.apply({cx + s.x * hw, cy + s.y * hh});
-        verts_.push_back({{q.x, q.y}, c, {cu + s.x * hu, cv - s.y * hv}});
+        return SDL_Vertex{{q.x, q.y}, c, {cu + s.x * hu, cv - s.y * hv}};
     };
-    vert({0, 0});
-    for (int i = 0; i < n; ++i) vert(dirAt(angles[i]));
-    for (int i = 1; i < n; ++i)
-        for (int k : {0, i, i + 1}) indices_.push_back(base + k);
+    std::array<SDL_Vertex, 7> fan;
+    fan[0] = vert({0, 0});
+    for (int i = 0; i < n; ++i) fan[static_cast<size_t>(i + 1)] = vert(dirAt(angles[i]));
+    if (tiles > 1) {
+        for (size_t i = 1; i < static_cast<size_t>(n); ++i)
+            triangle(fan[0], fan[i], fan[i + 1], tiles);
+    } else {
+        int base = static_cast<int>(verts_.size());
+        verts_.insert(verts_.end(), fan.begin(), fan.begin() + n + 1);
+        for (int i = 1; i < n; ++i)
+            for (int k : {0, i, i + 1}) indices_.push_back(base + k);
+    }
     ++counting_.quads;
 }
 
@@ -248,7 +360,8 @@ void CanvasRenderer::drawPlaceholder(const Rect& r, const Affine2& m, float alph
             Color cc = (row + col) % 2 ? Color::hex(0x808080) : Color::hex(0xFF00FF);
             Rect cell{r.x0 + w * col / cols, r.y0 + h * row / rows, r.x0 + w * (col + 1) / cols,
                       r.y0 + h * (row + 1) / rows};
-            quad(m, {cell, white.u0, white.v0, white.u1, white.v1}, toSdl(cc, alpha));
+            quad(m, {cell, white.u0, white.v0, white.u1, white.v1}, toSdl(cc, alpha),
+                 tilesFor(m, r, white.texture));
         }
 }
 
@@ -265,7 +378,8 @@ void CanvasRenderer::drawText(GameObject& o, const Text& t, const Affine2& m, fl
             c = toSdl({q.color.r, q.color.g, q.color.b, q.color.a * t.color.a}, alpha);
         if (c.a == 0) continue;
         use(q.region.texture);
-        quad(m, {q.rect, q.region.u0, q.region.v0, q.region.u1, q.region.v1}, c);
+        quad(m, {q.rect, q.region.u0, q.region.v0, q.region.u1, q.region.v1}, c,
+             tilesFor(m, q.rect, q.region.texture));
     }
 }
 
@@ -341,11 +455,9 @@ void CanvasRenderer::drawVignette(World& world) {
         vignetteBucket_ = bucket;
     }
     use(vignette_.get());
-    // The mask is symmetric, so its orientation in pixel space does not matter.
-    float x0 = static_cast<float>(lb_.offsetX), y0 = static_cast<float>(lb_.offsetY);
-    Rect view{x0, y0, x0 + static_cast<float>(lb_.viewWidth),
-              y0 + static_cast<float>(lb_.viewHeight)};
-    quad(Affine2{}, {view, 0, 0, 1, 1}, toSdl(fx->vignette.color, 1));
+    Rect canvas{-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth / 2, kCanvasHeight / 2};
+    quad(canvasToPixels_, {canvas, 0, 0, 1, 1}, toSdl(fx->vignette.color, 1),
+         tilesFor(canvasToPixels_, canvas, vignette_.get()));
 }
 
 }  // namespace wyr::sdl

@@ -3,6 +3,12 @@
 // rounded plain rectangles), text labels, lines, fade-group alpha and the vignette, letterboxed
 // from the 1125 x 2436 reference canvas. Consecutive draws that sample the same texture go out
 // as one geometry batch. Internal to platform/sdl (the window and the offscreen target use it).
+//
+// SDL 2.26's software rasteriser multiplies a vertex's texel coordinate by the triangle's area
+// (in half-pixel fixed point, 4 x the pixel area of the quad) in 32 bits; past 2^31 the texture
+// coordinates wrap and the triangle samples memory outside its texture: noise over the screen,
+// or a crash. On that renderer, upright quads go out as copies and every other quad (turned,
+// mirrored) in tiles small enough to stay in range.
 #include <SDL.h>
 
 #include <map>
@@ -44,14 +50,20 @@ class CanvasRenderer {
     void drawLine(const Line& line, const Affine2& m, float alpha);
     void drawPlaceholder(const Rect& r, const Affine2& m, float alpha);
     void drawVignette(World& world);
-    void radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c);
+    void radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c, int tiles);
 
     void use(SDL_Texture* t);
-    void quad(const Affine2& m, const Piece& p, SDL_Color c);
+    // `tiles` per side (software renderer only; see tilesFor): pieces of one image share it, so
+    // their common edges are cut at the same points.
+    void quad(const Affine2& m, const Piece& p, SDL_Color c, int tiles = 1);
+    void triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int tiles);
+    bool copy(const Affine2& m, const Piece& p, SDL_Color c);
+    int tilesFor(const Affine2& m, const Rect& r, SDL_Texture* t) const;
     void flush();
     AtlasRegion cornerMask(int radiusPx);
 
     SDL_Renderer* r_;
+    bool software_ = false;
     Atlas atlas_;
     SpriteCache sprites_;
     TextCache text_;

@@ -1,6 +1,7 @@
 // Drawing on the pinned software renderer, checked at a few pixels. The target is 375 x 812, a
 // third of the reference canvas, so canvas point (x, y) lands on pixel ((x + 562.5) / 3,
-// (1218 - y) / 3).
+// (1218 - y) / 3); the full-size cases draw at 1125 x 2436, where big triangles once overflowed
+// the software rasteriser.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,15 +37,22 @@ constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0,
 
 class RenderTest : public ::testing::Test {
   protected:
+    RenderTest(int width = 375, int height = 812) : width_(width), height_(height) {}
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("wyr_render_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "art");
         std::ofstream(dir_ / "art" / "white.svg")
             << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
             << R"(<rect width="100" height="100" fill="#ffffff"/></svg>)";
+        // Red top-left, blue top-right, green bottom-left, white bottom-right.
+        std::ofstream(dir_ / "art" / "quarters.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+            << R"(<rect width="50" height="50" fill="#ff0000"/><rect x="50" width="50" height="50" fill="#0000ff"/>)"
+            << R"(<rect y="50" width="50" height="50" fill="#00ff00"/>)"
+            << R"(<rect x="50" y="50" width="50" height="50" fill="#ffffff"/></svg>)";
         std::ofstream(dir_ / "art" / "broken.svg") << "this is not an svg";
         ::setenv("WYR_ASSET_DIR", dir_.c_str(), 1);
-        off_ = std::make_unique<OffscreenRenderer>(375, 812);
+        off_ = std::make_unique<OffscreenRenderer>(width_, height_);
         ASSERT_TRUE(off_->ok());
         canvas_ = &createCanvas(world(), "Canvas", 0);
     }
@@ -67,11 +75,19 @@ class RenderTest : public ::testing::Test {
         return img;
     }
     Rgb at(Vec2 canvasPoint) {
-        Vec2 p = Letterbox::fit(375, 812).toPixels(canvasPoint);
+        Vec2 p = Letterbox::fit(width_, height_).toPixels(canvasPoint);
         return rgb(off_->pixel(static_cast<int>(p.x), static_cast<int>(p.y)));
     }
     void draw() { off_->render(world()); }
+    // Pixels of a grid over a canvas rect (every `step` units) that are not `want`.
+    int mismatches(Rect r, Rgb want, float step, int tol = 4) {
+        int bad = 0;
+        for (float y = r.y0; y <= r.y1; y += step)
+            for (float x = r.x0; x <= r.x1; x += step) bad += !near(at({x, y}), want, tol);
+        return bad;
+    }
 
+    int width_, height_;
     fs::path dir_;
     TestHost host_;
     std::unique_ptr<OffscreenRenderer> off_;
@@ -232,6 +248,68 @@ TEST_F(RenderTest, VignetteDarkensTheEdgesMoreAsIntensityGrows) {
     EXPECT_GT(luma(edgeSoft), 120) << "a soft edge at rest";
     EXPECT_LT(luma(edgeStrong), luma(edgeSoft) - 20);
     EXPECT_LE(luma(cornerStrong), luma(cornerSoft));
+}
+
+// At the reference size a screen-filling quad is millions of pixels; every pixel of it must still
+// sample its own texture, whatever the transform.
+class FullSizeRenderTest : public RenderTest {
+  protected:
+    FullSizeRenderTest() : RenderTest(1125, 2436) {}
+};
+
+TEST_F(FullSizeRenderTest, ScreenSizedImagesAreCleanEverywhere) {
+    constexpr Rect kScreen{-560, -1215, 560, 1215};
+    constexpr Rgb kTint{51, 102, 204};
+    struct Case {
+        const char* what;
+        std::string sprite;
+        Vec2 size;
+        float turn, sx;
+        float radius;
+        Rect check;
+    } cases[] = {
+        {"plain", "", {kCanvasWidth, kCanvasHeight}, 0, 1, 0, kScreen},
+        {"sprite", "white", {kCanvasWidth, kCanvasHeight}, 0, 1, 0, kScreen},
+        // Big enough to cover the screen when turned.
+        {"turned sprite", "white", {1600, 2900}, 5, 1, 0, kScreen},
+        {"turned plain", "", {1600, 2900}, -5, 1, 0, kScreen},
+        {"mirrored sprite", "white", {kCanvasWidth, kCanvasHeight}, 0, -1, 0, kScreen},
+        {"turned rounded card", "", {1000, 1900}, 3, 1, 120, {-350, -800, 350, 800}},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        createCanvas(host.world(), "Canvas", 0);
+        GameObject& o = host.world().createObject("big", host.world().findObject("Canvas"));
+        o.size = c.size;
+        o.localEulerAngles.z = c.turn;
+        o.localScale.x = c.sx;
+        Image& img = o.addComponent<Image>();
+        img.sprite = c.sprite;
+        img.color = Color::rgba8(kTint.r, kTint.g, kTint.b);
+        img.cornerRadius = c.radius;
+        off_->render(host.world());
+        EXPECT_EQ(mismatches(c.check, kTint, 7, 3), 0) << c.what;
+    }
+}
+
+TEST_F(FullSizeRenderTest, VignetteIsSymmetricAndOnlyDarkens) {
+    image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
+    ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
+    fx.vignette.intensity = 0.6f;
+    draw();
+    // The mask is the same in all four quarters; a pixel from elsewhere in memory breaks that.
+    int asymmetric = 0, brighter = 0;
+    for (int y = 0; y < height_ / 2; y += 7)
+        for (int x = 0; x < width_ / 2; x += 7) {
+            Rgb c = rgb(off_->pixel(x, y));
+            asymmetric += !near(c, rgb(off_->pixel(width_ - 1 - x, y)), 6) ||
+                          !near(c, rgb(off_->pixel(x, height_ - 1 - y)), 6);
+            brighter += c.r != c.g || c.g != c.b;
+        }
+    EXPECT_EQ(asymmetric, 0);
+    EXPECT_EQ(brighter, 0) << "a black vignette over white paper is grey";
+    EXPECT_GT(luma(at({0, 0})), 245);
+    EXPECT_LT(luma(at({-550, 1200})), 150);
 }
 
 TEST(Letterbox, PixelsAndCanvasUnitsRoundTrip) {
