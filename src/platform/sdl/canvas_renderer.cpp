@@ -64,6 +64,15 @@ void CanvasRenderer::use(SDL_Texture* t) {
 }
 
 void CanvasRenderer::flush() {
+    if (!indices_.empty() && software_) {
+        // SDL's software path turns two triangles sharing two vertices into a copy when they
+        // look like an upright rectangle, and then loses a turned or mirrored texture mapping.
+        // Triangles without shared vertices always go through its rasteriser.
+        unshared_.clear();
+        for (int i : indices_) unshared_.push_back(verts_[static_cast<size_t>(i)]);
+        for (size_t i = 0; i < indices_.size(); ++i) indices_[i] = static_cast<int>(i);
+        verts_.swap(unshared_);
+    }
     if (!indices_.empty()) {
         SDL_RenderGeometry(r_, current_, verts_.data(), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));

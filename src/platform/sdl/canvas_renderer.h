@@ -8,7 +8,8 @@
 // (in half-pixel fixed point, 4 x the pixel area of the quad) in 32 bits; past 2^31 the texture
 // coordinates wrap and the triangle samples memory outside its texture: noise over the screen,
 // or a crash. On that renderer, upright quads go out as copies and every other quad (turned,
-// mirrored) in tiles small enough to stay in range.
+// mirrored) in tiles small enough to stay in range, as triangles that share no vertices (SDL
+// would take two that do for an upright copy and lose a turned or mirrored mapping).
 #include <SDL.h>
 
 #include <map>
@@ -70,7 +71,7 @@ class CanvasRenderer {
     Letterbox lb_;
     Affine2 canvasToPixels_;
     SDL_Texture* current_ = nullptr;
-    std::vector<SDL_Vertex> verts_;
+    std::vector<SDL_Vertex> verts_, unshared_;
     std::vector<int> indices_;
     std::vector<Piece> pieces_;
     std::map<int, AtlasRegion> corners_;

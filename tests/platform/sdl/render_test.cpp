@@ -292,6 +292,39 @@ TEST_F(FullSizeRenderTest, ScreenSizedImagesAreCleanEverywhere) {
     }
 }
 
+// An image scaled by -1 on an axis shows its sprite mirrored on that axis.
+TEST_F(FullSizeRenderTest, MirroredImagesDrawMirrored) {
+    struct Case {
+        float sx, sy;
+        Rgb topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {1, 1, kRed, kBlue, kGreen, kWhite},
+        {-1, 1, kBlue, kRed, kWhite, kGreen},
+        {1, -1, kGreen, kWhite, kRed, kBlue},
+        {-1, -1, kWhite, kGreen, kBlue, kRed},
+    };
+    for (const Case& c : cases)
+        for (float turn : {0.f, 90.f}) {
+            TestHost host;
+            createCanvas(host.world(), "Canvas", 0);
+            GameObject& o = host.world().createObject("m", host.world().findObject("Canvas"));
+            o.size = {1000, 1000};
+            o.localScale = {c.sx, c.sy, 1};
+            o.localEulerAngles.z = turn;
+            o.addComponent<Image>().sprite = "quarters";
+            off_->render(host.world());
+            SCOPED_TRACE(::testing::Message()
+                         << "scale " << c.sx << ", " << c.sy << " turn " << turn);
+            // A quarter turn (counter-clockwise) brings the top-right quarter to the top-left.
+            Rgb tl = turn ? c.topRight : c.topLeft, tr = turn ? c.bottomRight : c.topRight,
+                bl = turn ? c.topLeft : c.bottomLeft, br = turn ? c.bottomLeft : c.bottomRight;
+            EXPECT_EQ(mismatches({-480, 20, -20, 480}, tl, 10), 0);
+            EXPECT_EQ(mismatches({20, 20, 480, 480}, tr, 10), 0);
+            EXPECT_EQ(mismatches({-480, -480, -20, -20}, bl, 10), 0);
+            EXPECT_EQ(mismatches({20, -480, 480, -20}, br, 10), 0);
+        }
+}
+
 TEST_F(FullSizeRenderTest, VignetteIsSymmetricAndOnlyDarkens) {
     image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
     ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
