@@ -347,8 +347,11 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
 
 }  // namespace
 
+int sceneMoment(int argc, char** argv);  // scene_moment.cpp
+
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "all";
+    if (mode == "scene1") return sceneMoment(argc, argv);
     if (mode == "busy" || mode == "empty") {
         wyr::log::setStderr(false);
         return measure(mode == "busy", argc > 2 ? std::atoi(argv[2]) : 600);

@@ -1,0 +1,448 @@
+// The busiest moment of scene 1, drawn by our renderer in a real window: the answer just taken,
+// the two shares counting from 50 %, twenty coins flying to the counter with twenty coin sounds,
+// and the vignette flicker. Measured against the empty present loop in the same window and
+// process, so both see the same display server and the same cores.
+//
+//   bench_frame scene1 [FRAMES [RUNS]]   FRAMES of the empty loop (600), RUNS of the moment (3)
+//
+// The scene is the game's own (scenes::sceneList(), the shipped content), with the services the
+// app makes (app::GameServices lives in the app, so they are made the same way here) in a
+// throw-away data directory. The player drags the slider handle to the left end and lets go; the
+// statistics store is in fake mode with a left share of 90, which pays 90 coins: 20 flying coins.
+// Steps are 1/60 s whatever a frame costs, so every run shows the same frames; vsync is off.
+// Run 1 is the player's first answer (the statistics display, the next button and their labels
+// are drawn for the first time); later runs reload the scene over reset progress.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/MoneyUI.h"
+#include "core/SFXManager.h"
+#include "online/OnlineSettings.h"
+#include "online/VeskoManager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/mixer.h"
+#include "platform/engine/log.h"
+#include "platform/remote_db/remote_db.h"
+#include "platform/sdl/window.h"
+#include "platform/services/ad_mediation.h"
+#include "platform/services/attribution.h"
+#include "platform/services/event_log.h"
+#include "platform/services/haptics.h"
+#include "platform/services/local_analytics.h"
+#include "platform/store/key_value_store.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui.h"
+#include "questions/QuestionManager.h"
+#include "questions/StatisticSlider.h"
+#include "scenes/SceneList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kStep = 1.0 / 60;
+constexpr int kLeftShare = 90;          // 76..100 pays the most coin images
+constexpr int kExpectedCoins = 20;      // MoneyUI::CoinImagesFor(90), the scene's maxCoins
+constexpr double kMeanRatioTarget = 3;  // moment mean / empty-loop mean
+constexpr double kWorstFrameTargetMs = 8;
+constexpr double kMomentCapSeconds = 6;  // a moment that does not end is reported, not waited on
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// What app::GameServices::create(dataDir, true, {}) makes, and its install().
+struct Services {
+    std::unique_ptr<wyr::KeyValueStore> store;
+    std::unique_ptr<wyr::audio::Mixer> mixer;
+    std::unique_ptr<wyr::services::Haptics> haptics;
+    std::unique_ptr<wyr::Settings> settings;
+    std::unique_ptr<wyr::services::EventLog> events;
+    std::unique_ptr<wyr::services::LocalGameAnalytics> analytics;
+    std::unique_ptr<wyr::services::LocalAttribution> attribution;
+    std::unique_ptr<wyr::services::HouseAdMediation> ads;
+
+    explicit Services(const std::string& dataDir) {
+        store = wyr::openSqliteStore(dataDir + "/progress.sqlite");
+        mixer = wyr::audio::Mixer::open();
+        haptics = std::make_unique<wyr::services::RecordingHaptics>();
+        settings = std::make_unique<wyr::Settings>(online::loadSettings(dataDir));
+        events = std::make_unique<wyr::services::EventLog>(dataDir + "/events.jsonl");
+        analytics = std::make_unique<wyr::services::LocalGameAnalytics>(*events);
+        if (online::attributionSettingProblems(*settings).empty())
+            attribution = std::make_unique<wyr::services::LocalAttribution>(*events, dataDir);
+        if (online::adSettingProblems(*settings).empty())
+            ads = std::make_unique<wyr::services::HouseAdMediation>(
+                *events, online::houseAdSettings(*settings, dataDir));
+    }
+    void install(wyr::World& world) {
+        world.setService<wyr::KeyValueStore>(store.get());
+        world.setService<wyr::audio::Mixer>(mixer.get());
+        world.setService<wyr::services::Haptics>(haptics.get());
+        world.system<wyr::AudioSystem>();
+        world.setService<wyr::Settings>(settings.get());
+        world.setService<wyr::services::GameAnalytics>(analytics.get());
+        if (attribution) world.setService<wyr::services::Attribution>(attribution.get());
+        if (ads) world.setService<wyr::services::AdMediation>(ads.get());
+        world.system<wyr::services::ServicesSystem>();
+    }
+};
+
+// One frame in the three phases the window's own loop runs.
+struct FrameTime {
+    double pump = 0, step = 0, draw = 0;  // events; world step; draw and present
+    double total() const { return pump + step + draw; }
+};
+
+struct Looper {
+    wyr::GameWindow& window;
+    bool closed = false;
+    // `input` queues pointer events after the window's own, as a finger's would arrive.
+    FrameTime frame(wyr::World& world, const std::function<void()>& input = {}) {
+        FrameTime t;
+        auto t0 = Clock::now();
+        if (!window.pumpEvents(world)) closed = true;
+        if (input) input();
+        auto t1 = Clock::now();
+        world.step(kStep);
+        auto t2 = Clock::now();
+        window.drawAndPresent(world);
+        auto t3 = Clock::now();
+        t.pump = ms(t1 - t0);
+        t.step = ms(t2 - t1);
+        t.draw = ms(t3 - t2);
+        return t;
+    }
+};
+
+struct Summary {
+    size_t frames = 0;
+    double mean = 0, p50 = 0, p95 = 0, worst = 0;
+    size_t worstAt = 0;
+    FrameTime phaseMean, worstSplit;
+};
+
+Summary summarise(const std::vector<FrameTime>& f) {
+    Summary s;
+    s.frames = f.size();
+    if (f.empty()) return s;
+    std::vector<double> totals;
+    for (size_t i = 0; i < f.size(); ++i) {
+        totals.push_back(f[i].total());
+        s.phaseMean.pump += f[i].pump;
+        s.phaseMean.step += f[i].step;
+        s.phaseMean.draw += f[i].draw;
+        if (f[i].total() > s.worst) {
+            s.worst = f[i].total();
+            s.worstAt = i;
+            s.worstSplit = f[i];
+        }
+    }
+    const double n = static_cast<double>(f.size());
+    s.phaseMean.pump /= n;
+    s.phaseMean.step /= n;
+    s.phaseMean.draw /= n;
+    s.mean = s.phaseMean.total();
+    std::sort(totals.begin(), totals.end());
+    s.p50 = totals[totals.size() / 2];
+    s.p95 = totals[std::min(totals.size() - 1, totals.size() * 95 / 100)];
+    return s;
+}
+
+// What a run of the moment showed, beside its frames.
+struct Moment {
+    std::vector<FrameTime> frames;   // the answer's frame to the frame the last coin landed
+    std::vector<FrameTime> resting;  // the question on screen before the drag, nothing moving
+    int batchesPeak = 0;             // the renderer's geometry submissions in one frame
+    size_t awardFrame = 0;           // the frame the coins and their sounds started
+    int coinsPeak = 0, coinSoundsPeak = 0, voicesPeak = 0;
+    std::string leftShare, rightShare, balance;
+    bool ended = false;  // the last coin landed within the cap
+    std::string problem;
+};
+
+int activeChildren(const wyr::GameObject& o, const char* name = nullptr) {
+    int n = 0;
+    for (int i = 0; i < o.childCount(); ++i) {
+        const wyr::GameObject* c = o.child(i);
+        if (c->activeSelf() && !c->isDestroyed() && (!name || c->name() == name)) ++n;
+    }
+    return n;
+}
+
+// Scene 1 just built (or rebuilt): the store to fake mode and its left share.
+bool presetShares(wyr::World& world, std::string& problem) {
+    auto* store = world.findObjectOfType<VeskoManager>();
+    auto* qm = world.findObjectOfType<QuestionManager>();
+    StatisticSlider* display =
+        qm && qm->fakeStatistic ? qm->fakeStatistic->getComponent<StatisticSlider>() : nullptr;
+    if (!store || !display) {
+        problem = "scene 1 has no statistics store or display";
+        return false;
+    }
+    store->statisticSource = StatisticType::fake;
+    display->leftPercentage = kLeftShare;
+    return true;
+}
+
+// From the question on screen: the player drags the handle to the left end and lets go; then
+// every frame from the answer until the last coin lands.
+Moment playMoment(Looper& loop, wyr::World& world, wyr::audio::Mixer& mixer) {
+    Moment m;
+    for (int i = 0; i < 90 && !loop.closed; ++i) {  // the question is read
+        FrameTime t = loop.frame(world);
+        if (i >= 30) m.resting.push_back(t);
+    }
+    auto* qm = world.findObjectOfType<QuestionManager>();
+    wyr::GameObject* handle = world.findObject("WYRSlider/Handle");
+    auto* money = world.findObjectOfType<MoneyUI>();
+    auto* sfx = world.findObjectOfType<SFXManager>();
+    if (!qm || !handle || !money || !sfx) {
+        m.problem = "scene 1 is missing its controller, slider handle, coins or sound manager";
+        return m;
+    }
+    wyr::ObjectHandle stats = qm->fakeStatistic;
+    wyr::PointerRouter& pointer = world.system<wyr::PointerRouter>();
+    const wyr::Vec2 from = wyr::canvasPointOf(*handle);
+    const wyr::Vec2 to{-480, from.y};  // past the left end of the track
+    loop.frame(world, [&] { pointer.press(from); });
+    constexpr int kDragFrames = 18;  // 0.3 s
+    for (int i = 1; i <= kDragFrames; ++i)
+        loop.frame(world, [&] {
+            pointer.move(from + (to - from) * (static_cast<float>(i) / kDragFrames));
+        });
+    loop.frame(world, [&] { pointer.release(to); });
+
+    // The snap and the settle (0.8 s) come before the answer; a cap guards against none coming.
+    for (int i = 0; i < 180 && !loop.closed && !stats->activeInHierarchy(); ++i) {
+        FrameTime t = loop.frame(world);
+        if (stats->activeInHierarchy()) m.frames.push_back(t);  // this frame took the answer
+    }
+    if (m.frames.empty()) {
+        m.problem = "the answer was not taken after the release";
+        return m;
+    }
+    auto* left = world.findObject("LeftPercentageText")->getComponent<wyr::Text>();
+    auto* right = world.findObject("RightPercentageText")->getComponent<wyr::Text>();
+    const std::string leftDone = std::to_string(kLeftShare) + "%";
+    const int capFrames = static_cast<int>(kMomentCapSeconds / kStep);
+    bool launched = false;
+    while (!loop.closed && static_cast<int>(m.frames.size()) < capFrames) {
+        FrameTime t = loop.frame(world);
+        m.frames.push_back(t);
+        int flying = activeChildren(money->gameObject());
+        int sounds = activeChildren(sfx->gameObject(), "Money_FillUp_01");
+        if (flying > 0 && !launched) {
+            launched = true;
+            m.awardFrame = m.frames.size() - 1;
+        }
+        m.coinsPeak = std::max(m.coinsPeak, flying);
+        m.coinSoundsPeak = std::max(m.coinSoundsPeak, sounds);
+        m.voicesPeak = std::max(m.voicesPeak, mixer.playingCount());
+        m.batchesPeak = std::max(m.batchesPeak, loop.window.lastBatches());
+        if (launched && flying == 0 && left->text == leftDone) {
+            m.ended = true;
+            break;
+        }
+    }
+    m.leftShare = left->text;
+    m.rightShare = right->text;
+    m.balance = money->coinUIText->text;
+    return m;
+}
+
+std::string split(const FrameTime& t) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "events %.2f + step %.2f + draw/present %.2f", t.pump, t.step,
+                  t.draw);
+    return buf;
+}
+
+void row(const char* what, const Summary& s) {
+    std::printf("%-24s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f\n", what, s.frames, s.mean,
+                s.p50, s.p95, s.worst, s.phaseMean.pump, s.phaseMean.step, s.phaseMean.draw);
+}
+
+// The log goes to a sink: the sound line is reported, errors make the run suspect.
+struct LogWatch {
+    std::mutex mutex;
+    std::string audio;
+    std::vector<std::string> errors;
+    int id;
+    LogWatch() {
+        id = wyr::log::addSink([this](const wyr::LogLine& l) {
+            std::lock_guard lock(mutex);
+            if (l.text.rfind("audio:", 0) == 0 && audio.empty()) audio = l.text;
+            if (l.level == wyr::LogLevel::Error) errors.push_back(l.text);
+        });
+    }
+    ~LogWatch() { wyr::log::removeSink(id); }
+};
+
+}  // namespace
+
+int sceneMoment(int argc, char** argv) {
+    const int emptyFrames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    wyr::log::setStderr(false);
+    LogWatch watch;
+    // No sound device under Xvfb: SDL's dummy driver still runs the mixer on its audio thread.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    const fs::path dataDir =
+        fs::temp_directory_path() / ("wyr_bench_scene1_" + std::to_string(getpid()));
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            wyr::remote_db::shutdown();
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{dataDir};
+    wyr::remote_db::Settings stats;
+    stats.stats = "sqlite:" + (dataDir / "stats.sqlite").string();
+    if (auto problem = wyr::remote_db::configure(stats)) {
+        std::fprintf(stderr, "bench_frame scene1: statistics store: %s\n", problem->c_str());
+        return 2;
+    }
+
+    wyr::WindowOptions wo;
+    wo.vsync = false;
+    wo.title = "bench scene 1";
+    std::string why;
+    auto window = wyr::GameWindow::open(wo, why);
+    if (!window) {
+        std::fprintf(stderr, "bench_frame scene1: no window: %s\n", why.c_str());
+        return 2;
+    }
+    Looper loop{*window};
+
+    // The empty present loop: a world with one empty canvas, in this window.
+    std::vector<FrameTime> empty;
+    {
+        wyr::World bare;
+        wyr::createCanvas(bare, "Canvas", 0);
+        for (int f = 0; f < 60 + emptyFrames && !loop.closed; ++f) {
+            FrameTime t = loop.frame(bare);
+            if (f >= 60) empty.push_back(t);
+        }
+    }
+
+    Services services(dataDir.string());
+    wyr::World world;
+    world.random().seed(1);
+    world.system<wyr::PointerRouter>();
+    services.install(world);
+    world.setScenes(scenes::sceneList());
+    world.loadSceneNow(1);
+    std::string problem;
+    std::vector<Moment> moments;
+    for (int r = 0; r < runs && problem.empty() && !loop.closed; ++r) {
+        if (r > 0) {  // back to the first question of a fresh player, balance 0
+            services.store->setInt("level", 1);
+            services.store->setInt("question", 1);
+            services.store->setInt("money", 0);
+            world.loadScene(1);
+            loop.frame(world);
+        }
+        if (!presetShares(world, problem)) break;
+        Moment m = playMoment(loop, world, *services.mixer);
+        problem = m.problem;
+        if (problem.empty()) moments.push_back(std::move(m));
+    }
+    if (loop.closed) problem = "the window was closed";
+    if (!problem.empty() || moments.empty()) {
+        std::fprintf(stderr, "bench_frame scene1: %s\n", problem.c_str());
+        for (const std::string& e : watch.errors) std::fprintf(stderr, "  error: %s\n", e.c_str());
+        return 2;
+    }
+
+    Summary e = summarise(empty);
+    std::vector<FrameTime> all;
+    for (const Moment& m : moments) all.insert(all.end(), m.frames.begin(), m.frames.end());
+    Summary a = summarise(all);
+
+    std::printf(
+        "scene 1, busiest moment: answer (left, share %d %%), shares counting from 50 %%, %d coins "
+        "flying, %d coin sounds, vignette flicker\n",
+        kLeftShare, kExpectedCoins, kExpectedCoins);
+    std::printf("renderer %s, window %dx%d, vsync off, steps of 1/60 s; %s\n",
+                window->rendererName().c_str(), wo.width, wo.height,
+                watch.audio.empty() ? "audio: ?" : watch.audio.c_str());
+    std::printf("\n%-24s %6s %8s %8s %8s %8s %8s %8s %8s\n", "frame time (ms)", "frames", "mean",
+                "p50", "p95", "worst", "events", "step", "draw+pr");
+    row("empty present loop", e);
+    std::vector<FrameTime> resting;
+    for (const Moment& m : moments)
+        resting.insert(resting.end(), m.resting.begin(), m.resting.end());
+    const Summary rest = summarise(resting);
+    row("scene 1 at rest", rest);
+    for (size_t r = 0; r < moments.size(); ++r) {
+        std::string name = "moment, run " + std::to_string(r + 1) + (r == 0 ? " (first)" : "");
+        row(name.c_str(), summarise(moments[r].frames));
+    }
+    row("moment, all runs", a);
+
+    // Where the worst frame of each run fell, and what the award frame cost.
+    for (size_t r = 0; r < moments.size(); ++r) {
+        const Moment& m = moments[r];
+        Summary s = summarise(m.frames);
+        std::printf(
+            "run %zu: worst frame %.2f ms at %.2f s after the answer (%s); award frame at "
+            "%.2f s: %.2f ms (%s)\n",
+            r + 1, s.worst, static_cast<double>(s.worstAt) * kStep, split(s.worstSplit).c_str(),
+            static_cast<double>(m.awardFrame) * kStep, m.frames[m.awardFrame].total(),
+            split(m.frames[m.awardFrame]).c_str());
+    }
+
+    bool checked = true;
+    for (size_t r = 0; r < moments.size(); ++r) {
+        const Moment& m = moments[r];
+        bool ok = m.ended && m.coinsPeak == kExpectedCoins && m.coinSoundsPeak == kExpectedCoins &&
+                  m.leftShare == std::to_string(kLeftShare) + "%";
+        checked = checked && ok;
+        std::printf(
+            "run %zu: %s %d coins flew, %d coin sounds (\"Money_FillUp_01\") at once, %d "
+            "voices at most, %d batches at most, shares ended %s / %s, counter at %s when the "
+            "last coin landed (%.2f s)\n",
+            r + 1, ok ? "as meant:" : "NOT THE MOMENT:", m.coinsPeak, m.coinSoundsPeak,
+            m.voicesPeak, m.batchesPeak, m.leftShare.c_str(), m.rightShare.c_str(),
+            m.balance.c_str(), static_cast<double>(m.frames.size()) * kStep);
+    }
+    if (!watch.errors.empty())
+        std::printf("%zu error lines in the log, first: %s\n", watch.errors.size(),
+                    watch.errors.front().c_str());
+
+    // Which run and frame the worst of all was in.
+    size_t worstRun = 0, worstAt = a.worstAt;
+    while (worstRun + 1 < moments.size() && worstAt >= moments[worstRun].frames.size())
+        worstAt -= moments[worstRun++].frames.size();
+    const double ratio = e.mean > 0 ? a.mean / e.mean : 0;
+    const bool meanOk = ratio <= kMeanRatioTarget;
+    const bool worstOk = a.worst <= kWorstFrameTargetMs;
+    std::printf("\n%-44s %8s %8s %8s\n", "target (ms)", "moment", "empty", "ratio");
+    std::printf("%-44s %8.3f %8.3f %8.2f   %s\n", "mean frame <= 3 x empty present loop", a.mean,
+                e.mean, ratio, meanOk ? "pass" : "FAIL");
+    std::printf("%-44s %8.3f %8s %8s   %s (run %zu, %.2f s after the answer)\n",
+                "worst frame of the moment <= 8 ms", a.worst, "", "", worstOk ? "pass" : "FAIL",
+                worstRun + 1, static_cast<double>(worstAt) * kStep);
+    std::printf("%-44s %8.3f %8.3f %8.2f   (for reading the above, no target)\n",
+                "scene 1 at rest beside the empty loop", rest.mean, e.mean,
+                e.mean > 0 ? rest.mean / e.mean : 0);
+    const bool pass = meanOk && worstOk && checked;
+    std::printf("scene 1 moment: %s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
+}
