@@ -27,7 +27,9 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 class Atlas {
   public:
-    static constexpr int kMaxItem = 384;  // larger rasters get a texture of their own
+    // Larger sprite rasters get a texture of their own: on shelves they strand most of the first
+    // page, and the start screen spilled into a second (4 MB) one.
+    static constexpr int kMaxItem = 256;
     // Pixels are RGBA32 (SDL_PIXELFORMAT_ABGR8888), what the SVG rasteriser gives; white-with-
     // alpha masks (glyphs, corners) read the same in either byte order.
     static constexpr Uint32 kFormat = SDL_PIXELFORMAT_ABGR8888;
