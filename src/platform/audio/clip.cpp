@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace wyr::audio {
 namespace {
@@ -62,6 +63,61 @@ ClipPtr decodeWav(const std::string& path, std::string* error) {
     clip->samples.resize(clip->frames() * channels);  // whole frames only
     if (clip->samples.empty()) return fail("no samples");
     return clip;
+}
+
+namespace {
+
+std::uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The clip a long plain-PCM file streams as; null (decode it instead) for anything else.
+ClipPtr streamedWav(const std::string& path, std::size_t streamFromBytes) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
+        return nullptr;
+    }
+    int format = 0, channels = 0, rate = 0, bits = 0, block = 0;
+    unsigned char chunk[8];
+    while (in.read(reinterpret_cast<char*>(chunk), 8)) {
+        const std::uint32_t size = le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+            unsigned char fmt[16];
+            if (!in.read(reinterpret_cast<char*>(fmt), 16)) return nullptr;
+            format = le16(fmt);
+            channels = le16(fmt + 2);
+            rate = static_cast<int>(le32(fmt + 4));
+            block = le16(fmt + 12);
+            bits = le16(fmt + 14);
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            const bool plain = format == 1 && (bits == 8 || bits == 16) && channels >= 1 &&
+                               channels <= 2 && rate > 0 && block == channels * bits / 8;
+            if (!plain || size < streamFromBytes) return nullptr;
+            auto clip = std::make_shared<Clip>();
+            clip->name = path;
+            clip->sampleRate = rate;
+            clip->channels = channels;
+            clip->streamPath = path;
+            clip->streamFrames = size / static_cast<std::uint32_t>(block);
+            return clip;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ClipPtr loadWav(const std::string& path, std::string* error, std::size_t streamFromBytes) {
+    if (ClipPtr clip = streamedWav(path, streamFromBytes)) return clip;
+    return decodeWav(path, error);
 }
 
 ClipPtr silentClip() {

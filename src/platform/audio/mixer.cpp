@@ -79,7 +79,7 @@ ClipPtr Mixer::loadClip(const std::string& path) {
     std::erase_if(loaded_, [](const auto& entry) { return entry.second.expired(); });
     if (auto it = loaded_.find(path); it != loaded_.end()) return it->second.lock();
     std::string why;
-    if (ClipPtr clip = decodeWav(path, &why)) {
+    if (ClipPtr clip = loadWav(path, &why)) {
         loaded_[path] = clip;
         return clip;
     }

@@ -29,6 +29,11 @@ struct StreamDeleter {
     void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
 };
 
+struct MusicDeleter {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
+
 class SdlBackend final : public Backend {
   public:
     SdlBackend(std::string driver, int freq, Uint16 format, int channels)
@@ -39,6 +44,8 @@ class SdlBackend final : public Backend {
 
     ~SdlBackend() override {
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        stream_.reset();
         cache_.clear();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -48,6 +55,7 @@ class SdlBackend final : public Backend {
     std::string_view name() const override { return name_; }
 
     bool start(VoiceId id, const ClipPtr& clip, float pitch, bool loop, float gain) override {
+        if (clip->streamed() && pitch == 1.f && startStream(id, clip, loop, gain)) return true;
         Mix_Chunk* chunk = chunkFor(clip, pitch);
         if (!chunk) return false;
         const int channel = freeChannel();
@@ -61,6 +69,11 @@ class SdlBackend final : public Backend {
     }
 
     void stop(VoiceId id) override {
+        if (id != kNoVoice && id == streamVoice_) {
+            Mix_HaltMusic();
+            streamVoice_ = kNoVoice;
+            return;
+        }
         auto it = voiceChannel_.find(id);
         if (it == voiceChannel_.end()) return;
         if (channelVoice_[it->second] == id) {
@@ -71,16 +84,24 @@ class SdlBackend final : public Backend {
     }
 
     bool isPlaying(VoiceId id) const override {
+        if (id != kNoVoice && id == streamVoice_) return Mix_PlayingMusic() != 0;
         auto it = voiceChannel_.find(id);
         return it != voiceChannel_.end() && channelVoice_[it->second] == id &&
                Mix_Playing(it->second) != 0;
     }
 
     void setGain(VoiceId id, float gain) override {
-        if (isPlaying(id)) Mix_Volume(voiceChannel_.at(id), toMixVolume(gain));
+        if (!isPlaying(id)) return;
+        if (id == streamVoice_) {
+            Mix_VolumeMusic(toMixVolume(gain));
+        } else {
+            Mix_Volume(voiceChannel_.at(id), toMixVolume(gain));
+        }
     }
 
     void update(double) override {
+        if (streamVoice_ != kNoVoice && !Mix_PlayingMusic()) streamVoice_ = kNoVoice;
+        if (streamVoice_ == kNoVoice && streamClip_.expired()) stream_.reset();
         std::erase_if(voiceChannel_, [this](const auto& entry) {
             if (channelVoice_[entry.second] == entry.first && Mix_Playing(entry.second))
                 return false;
@@ -102,6 +123,22 @@ class SdlBackend final : public Backend {
 
     static int toMixVolume(float gain) {
         return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
+    }
+
+    // SDL_mixer streams one file at a time, beside the channels; a second streamed clip that
+    // starts meanwhile is decoded into a chunk instead.
+    bool startStream(VoiceId id, const ClipPtr& clip, bool loop, float gain) {
+        if (streamVoice_ != kNoVoice && Mix_PlayingMusic()) return false;
+        if (!stream_ || streamClip_.lock() != clip) {
+            Mix_HaltMusic();
+            stream_.reset(Mix_LoadMUS(clip->streamPath.c_str()));
+            streamClip_ = clip;
+            if (!stream_) return false;
+        }
+        Mix_VolumeMusic(toMixVolume(gain));
+        if (Mix_PlayMusic(stream_.get(), loop ? -1 : 1) < 0) return false;
+        streamVoice_ = id;
+        return true;
     }
 
     int freeChannel() const {
@@ -145,7 +182,13 @@ class SdlBackend final : public Backend {
     }
 
     // The clip at this pitch in the device's format, owned by the returned chunk.
-    ChunkPtr convert(const Clip& clip, float pitch) const {
+    ChunkPtr convert(const Clip& streamedOrDecoded, float pitch) const {
+        ClipPtr decoded;
+        if (streamedOrDecoded.streamed()) {
+            decoded = decodeWav(streamedOrDecoded.streamPath, nullptr);
+            if (!decoded) return nullptr;
+        }
+        const Clip& clip = decoded ? *decoded : streamedOrDecoded;
         const std::vector<std::int16_t> pcm = resampleForPitch(clip, pitch);
         std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(
             SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
@@ -185,6 +228,9 @@ class SdlBackend final : public Backend {
     std::unordered_map<VoiceId, int> voiceChannel_;
     std::unordered_map<const Clip*, CacheEntry> cache_;
     std::uint64_t useCounter_ = 0;
+    VoiceId streamVoice_ = kNoVoice;
+    std::weak_ptr<const Clip> streamClip_;  // what stream_ was opened for
+    MusicPtr stream_;
 };
 
 // One attempt on the driver SDL picks (or the forced one); the reason on failure.

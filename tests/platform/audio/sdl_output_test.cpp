@@ -51,6 +51,32 @@ ClipPtr sine(double hz, double seconds, double amplitude) {
     return c;
 }
 
+// The same sine as a 16-bit mono WAV file, loaded as a streamed clip.
+ClipPtr streamedSine(const ClipPtr& sine, const std::filesystem::path& file) {
+    const auto bytes = static_cast<std::uint32_t>(sine->samples.size() * 2);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(sine->samples.data()), bytes);
+    out.close();
+    std::string why;
+    ClipPtr clip = loadWav(file.string(), &why, 1000);
+    EXPECT_TRUE(clip && clip->streamed()) << why;
+    return clip;
+}
+
 struct Capture {
     bool diskDriver = false;
     std::vector<std::int16_t> left;  // left channel of the 44.1 kHz stereo mix
@@ -90,7 +116,9 @@ TEST(MixerSdlOutput, DiskDriverReceivesTheVoiceAtItsLevelAndPitch) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("wyr_audio_disk_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const ClipPtr clip = sine(441.0, 0.2, 20000.0);  // 8820 frames, 88 periods
+    const ClipPtr decoded = sine(441.0, 0.2, 20000.0);  // 8820 frames, 88 periods
+    // Streamed at pitch 1; at another pitch it is decoded after all.
+    const ClipPtr streamed = streamedSine(decoded, dir / "sine.wav");
     struct Case {
         float db;
         float pitch;
@@ -104,33 +132,64 @@ TEST(MixerSdlOutput, DiskDriverReceivesTheVoiceAtItsLevelAndPitch) {
         {kSilentDb, 1.f, 0.0, 0.0, 0.0},
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.db) + " dB, pitch " + std::to_string(c.pitch));
-        const auto file = (dir / ("out" + std::to_string(n++) + ".raw")).string();
-        const Capture cap = playToDisk(clip, c.db, c.pitch, file);
-        if (!cap.diskDriver) GTEST_SKIP() << "this SDL build has no disk audio driver";
-        ASSERT_FALSE(cap.left.empty());
-        int peak = 0;
-        std::size_t first = cap.left.size(), last = 0;
-        for (std::size_t i = 0; i < cap.left.size(); ++i) {
-            if (cap.left[i] == 0) continue;
-            peak = std::max(peak, std::abs(static_cast<int>(cap.left[i])));
-            first = std::min(first, i);
-            last = i;
+    for (const ClipPtr& clip : {decoded, streamed})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.db) + " dB, pitch " + std::to_string(c.pitch) +
+                         (clip->streamed() ? ", streamed" : ""));
+            const auto file = (dir / ("out" + std::to_string(n++) + ".raw")).string();
+            const Capture cap = playToDisk(clip, c.db, c.pitch, file);
+            if (!cap.diskDriver) GTEST_SKIP() << "this SDL build has no disk audio driver";
+            ASSERT_FALSE(cap.left.empty());
+            int peak = 0;
+            std::size_t first = cap.left.size(), last = 0;
+            for (std::size_t i = 0; i < cap.left.size(); ++i) {
+                if (cap.left[i] == 0) continue;
+                peak = std::max(peak, std::abs(static_cast<int>(cap.left[i])));
+                first = std::min(first, i);
+                last = i;
+            }
+            if (c.peak == 0.0) {
+                EXPECT_EQ(peak, 0) << "a group at -80 dB must be silent";
+                continue;
+            }
+            EXPECT_NEAR(peak, c.peak, c.peak * 0.03);
+            const double span = static_cast<double>(last - first + 1);
+            EXPECT_NEAR(span, c.frames, c.frames * 0.02 + 4);
+            int crossings = 0;
+            for (std::size_t i = first + 1; i <= last; ++i) {
+                if ((cap.left[i - 1] < 0) != (cap.left[i] < 0)) ++crossings;
+            }
+            EXPECT_NEAR(crossings / 2.0 / (span / 44100.0), c.hz, c.hz * 0.03);
         }
-        if (c.peak == 0.0) {
-            EXPECT_EQ(peak, 0) << "a group at -80 dB must be silent";
-            continue;
-        }
-        EXPECT_NEAR(peak, c.peak, c.peak * 0.03);
-        const double span = static_cast<double>(last - first + 1);
-        EXPECT_NEAR(span, c.frames, c.frames * 0.02 + 4);
-        int crossings = 0;
-        for (std::size_t i = first + 1; i <= last; ++i) {
-            if ((cap.left[i - 1] < 0) != (cap.left[i] < 0)) ++crossings;
-        }
-        EXPECT_NEAR(crossings / 2.0 / (span / 44100.0), c.hz, c.hz * 0.03);
-    }
+    std::filesystem::remove_all(dir);
+}
+
+// SDL_mixer streams one file at a time: a second streamed voice is decoded and plays beside it,
+// and stopping either leaves the other playing.
+TEST(MixerSdlOutput, StreamedVoicesPlayTogetherAndStopAlone) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wyr_audio_streams_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto mixer = Mixer::open();
+    ASSERT_EQ(mixer->backendName(), "sdl:dummy");
+    const ClipPtr a = streamedSine(sine(441.0, 0.5, 1000.0), dir / "a.wav");
+    const ClipPtr b = streamedSine(sine(882.0, 0.5, 1000.0), dir / "b.wav");
+    const VoiceId first = mixer->play(a, Group::Music, 1.f, 1.f, true);
+    const VoiceId second = mixer->play(b, Group::Music, 1.f, 1.f, true);
+    EXPECT_TRUE(mixer->isPlaying(first));
+    EXPECT_TRUE(mixer->isPlaying(second));
+    mixer->stop(first);
+    mixer->update(0.01);
+    EXPECT_FALSE(mixer->isPlaying(first));
+    EXPECT_TRUE(mixer->isPlaying(second));
+    // The stream is free again: the next voice of a takes it.
+    const VoiceId third = mixer->play(a, Group::Music, 1.f, 1.f, false);
+    mixer->stop(second);
+    mixer->update(0.01);
+    EXPECT_TRUE(mixer->isPlaying(third));
+    EXPECT_FALSE(mixer->isPlaying(second));
+    mixer.reset();
     std::filesystem::remove_all(dir);
 }
 
