@@ -123,6 +123,14 @@ wyr::Sequence VeskoManager::Connect() {
     }
 }
 
+void VeskoManager::onDestroy() {
+    if (pendingAnswers_.empty()) return;
+    // The client runs requests in order behind its own connection, so these are written once
+    // it connects, or fail with it; a scene change right after answering must not lose them.
+    rdb::DatabaseReference questions = rdb::Database::defaultInstance().getReference(questionDBName);
+    for (const PendingAnswer& a : std::exchange(pendingAnswers_, {})) countAnswer(questions, a.questionNo, a.side);
+}
+
 wyr::Sequence VeskoManager::LoadQuestionDataFromDB() {
     if (statisticSource == StatisticType::fake || !questionDBRef) return {};
     return ReadQuestion(SaveLoadManager::Instance()->questionNo);

@@ -39,6 +39,8 @@ class VeskoManager : public Singleton<VeskoManager> {
 
   protected:
     void start() override;
+    // Answers still held for the connection go to the client's queue, not down with the scene.
+    void onDestroy() override;
 
   private:
     struct PendingAnswer {

@@ -218,6 +218,17 @@ TEST_F(StatsTest, AnswerBeforeTheFirstReadStillCounts) {
     EXPECT_FALSE(stored("questions/Question8", "left"));
 }
 
+TEST_F(StatsTest, AnswerHeldForTheConnectionSurvivesLeavingTheScene) {
+    questionScene(4);
+    host.frame();  // started: the connection check is under way, not yet seen
+    vesko->SaveQuestionDataToDB(SideType::Left);
+    host.world().destroy(vesko->gameObject());  // the player moves on before it connects
+    host.frame();
+    ASSERT_TRUE(runUntil([&] { return stored("questions/Question4", "left").has_value(); }));
+    EXPECT_EQ(stored("questions/Question4", "left"), 51);
+    EXPECT_EQ(stored("questions/Question4", "right"), 50);
+}
+
 TEST_F(StatsTest, AnswerLeavesOtherChildrenAlone) {
     seed("questions/Question2", {{"left", 3}, {"right", 4}, {"note", 9}});
     questionScene(2, StatisticType::fromVeskoDB, /*withDisplay=*/false);
