@@ -36,16 +36,16 @@ ClipPtr decodeWav(const std::string& path, std::string* error) {
     };
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return fail(SDL_GetError());
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     WavBuffer wav;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &spec, &wav.data, &length)) return fail(SDL_GetError());
-    if (spec.channels == 0 || spec.freq <= 0) return fail("bad format");
+    if (!SDL_LoadWAV_RW(file, 1, &wavFormat, &wav.data, &length)) return fail(SDL_GetError());
+    if (wavFormat.channels == 0 || wavFormat.freq <= 0) return fail("bad format");
 
     // Canonical form: signed 16-bit at the file's own rate, mono or stereo.
-    const Uint8 channels = std::min<Uint8>(spec.channels, 2);
+    const Uint8 channels = std::min<Uint8>(wavFormat.channels, 2);
     std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(SDL_NewAudioStream(
-        spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq));
+        wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, channels, wavFormat.freq));
     if (!stream) return fail(SDL_GetError());
     if (SDL_AudioStreamPut(stream.get(), wav.data, static_cast<int>(length)) < 0 ||
         SDL_AudioStreamFlush(stream.get()) < 0) {
@@ -53,7 +53,7 @@ ClipPtr decodeWav(const std::string& path, std::string* error) {
     }
     auto clip = std::make_shared<Clip>();
     clip->name = path;
-    clip->sampleRate = spec.freq;
+    clip->sampleRate = wavFormat.freq;
     clip->channels = channels;
     const int bytes = SDL_AudioStreamAvailable(stream.get());
     clip->samples.resize(static_cast<std::size_t>(bytes) / sizeof(std::int16_t));

@@ -73,7 +73,7 @@ bool TweenHandle::active() const {
 void TweenHandle::complete() {
     if (!engine_) return;
     if (auto* t = engine_->find(id_)) {
-        if (!t->spec.target.get()) {
+        if (!t->desc.target.get()) {
             t->dead = true;
             return;
         }
@@ -133,12 +133,12 @@ void TweenBuilder::commit() {
 
 // ---------------- engine ----------------
 
-TweenBuilder TweenEngine::add(TweenSpec spec, float duration) {
+TweenBuilder TweenEngine::add(TweenSpec desc, float duration) {
     auto t = std::make_unique<Tween>();
     t->id = nextId_++;
-    t->spec = std::move(spec);
+    t->desc = std::move(desc);
     t->duration = std::max(0.f, duration);
-    if (GameObject* o = t->spec.target.get()) {
+    if (GameObject* o = t->desc.target.get()) {
         world_ = &o->world();
         t->createdFrame = world_->frameCount();
     }
@@ -156,11 +156,11 @@ TweenEngine::Tween* TweenEngine::find(uint64_t id) {
 
 void TweenEngine::commit(Tween& t) {
     t.committed = true;
-    if (!t.spec.target.get()) {
+    if (!t.desc.target.get()) {
         t.dead = true;
         return;
     }
-    if (t.hasFrom) World::guarded("tween", [&] { t.spec.set(t.fromValue); });
+    if (t.hasFrom) World::guarded("tween", [&] { t.desc.set(t.fromValue); });
     if (t.delay <= 0) {
         begin(t);
         if (t.duration <= 0) finish(t);
@@ -169,29 +169,29 @@ void TweenEngine::commit(Tween& t) {
 
 void TweenEngine::begin(Tween& t) {
     t.started = true;
-    t.start = t.hasFrom ? t.fromValue : t.spec.get();
-    if (t.spec.shortestAngles) {
-        for (int i = 0; i < t.spec.components; ++i) {
-            float d = std::fmod(t.spec.end[i] - t.start[i], 360.f);
+    t.start = t.hasFrom ? t.fromValue : t.desc.get();
+    if (t.desc.shortestAngles) {
+        for (int i = 0; i < t.desc.components; ++i) {
+            float d = std::fmod(t.desc.end[i] - t.start[i], 360.f);
             if (d > 180) d -= 360;
             if (d < -180) d += 360;
-            t.spec.end[i] = t.start[i] + d;
+            t.desc.end[i] = t.start[i] + d;
         }
     }
-    if (t.spec.shake) {
+    if (t.desc.shake) {
         // A path of random offsets, each turned from the last by up to `randomness` degrees,
         // ending back on the start value.
-        int n = std::max(1, static_cast<int>(std::round(t.spec.vibrato * t.duration)));
+        int n = std::max(1, static_cast<int>(std::round(t.desc.vibrato * t.duration)));
         static Random fallback;
         Random& rnd = world_ ? world_->random() : fallback;
         float angle = rnd.range(0.f, 360.f);
         for (int i = 0; i < n; ++i) {
-            float fade = t.spec.fadeOut ? 1.f - static_cast<float>(i) / n : 1.f;
-            angle += 180.f + rnd.range(-t.spec.randomness, t.spec.randomness);
-            float s = t.spec.strength * fade;
+            float fade = t.desc.fadeOut ? 1.f - static_cast<float>(i) / n : 1.f;
+            angle += 180.f + rnd.range(-t.desc.randomness, t.desc.randomness);
+            float s = t.desc.strength * fade;
             float r = radians(angle);
             TweenValue off{};
-            if (t.spec.components >= 3) {
+            if (t.desc.components >= 3) {
                 float r2 = radians(angle * 0.5f + 45.f);
                 off = {std::cos(r) * s, std::sin(r) * s, std::cos(r2) * s, 0};
             } else {
@@ -205,26 +205,26 @@ void TweenEngine::begin(Tween& t) {
 
 void TweenEngine::apply(Tween& t, float p) {
     TweenValue v = t.start;
-    if (t.spec.shake) {
+    if (t.desc.shake) {
         float pos = p * static_cast<float>(t.shakePoints.size());
         size_t i = std::min(static_cast<size_t>(pos), t.shakePoints.size() - 1);
         float f = pos - static_cast<float>(i);
         const TweenValue prev = i == 0 ? TweenValue{} : t.shakePoints[i - 1];
         const TweenValue& next = t.shakePoints[i];
-        for (int k = 0; k < t.spec.components; ++k)
+        for (int k = 0; k < t.desc.components; ++k)
             v[k] = t.start[k] + prev[k] + (next[k] - prev[k]) * f;
     } else {
         float e = evaluateEase(t.ease, p);
-        for (int k = 0; k < t.spec.components; ++k)
-            v[k] = t.start[k] + (t.spec.end[k] - t.start[k]) * e;
+        for (int k = 0; k < t.desc.components; ++k)
+            v[k] = t.start[k] + (t.desc.end[k] - t.start[k]) * e;
     }
-    t.spec.set(v);
+    t.desc.set(v);
 }
 
 void TweenEngine::finish(Tween& t) {
     t.dead = true;
-    if (!t.spec.target.get()) return;
-    World::guarded("tween", [&] { t.spec.set(t.spec.shake ? t.start : t.spec.end); });
+    if (!t.desc.target.get()) return;
+    World::guarded("tween", [&] { t.desc.set(t.desc.shake ? t.start : t.desc.end); });
     if (t.onComplete) {
         auto fn = std::move(t.onComplete);
         World::guarded("tween completion", fn);
@@ -237,7 +237,7 @@ void TweenEngine::step(World& world, double dt) {
     for (size_t i = 0; i < n; ++i) {
         Tween& t = *tweens_[i];
         if (t.dead || !t.committed || t.createdFrame == world.frameCount()) continue;
-        if (!t.spec.target.get()) {
+        if (!t.desc.target.get()) {
             t.dead = true;
             continue;
         }
@@ -258,7 +258,7 @@ void TweenEngine::step(World& world, double dt) {
 
 void TweenEngine::killTweensOf(const GameObject& obj) {
     for (auto& t : tweens_)
-        if (t->spec.target == obj.handle()) t->dead = true;
+        if (t->desc.target == obj.handle()) t->dead = true;
 }
 
 size_t TweenEngine::activeCount() const {

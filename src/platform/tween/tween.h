@@ -97,7 +97,7 @@ class TweenEngine final : public System {
     Phase phase() const override { return Phase::Tweens; }
     void step(World& world, double dt) override;
 
-    TweenBuilder add(TweenSpec spec, float duration);
+    TweenBuilder add(TweenSpec desc, float duration);
     void killTweensOf(const GameObject& obj);
     size_t activeCount() const;
 
@@ -106,7 +106,7 @@ class TweenEngine final : public System {
     friend class TweenHandle;
     struct Tween {
         uint64_t id;
-        TweenSpec spec;
+        TweenSpec desc;
         float duration;
         float delay = 0;
         Ease ease = kDefaultEase;
