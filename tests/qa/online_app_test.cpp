@@ -3,6 +3,8 @@
 // malformed tokens or ids switching one service off while the game plays on. Skipped when the
 // binary has not been built.
 #include <gtest/gtest.h>
+
+#include "support/run_command.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,21 +23,8 @@ using json = nlohmann::json;
 
 const fs::path kSource = fs::path(WYR_DEFAULT_ASSET_DIR).parent_path();
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& command) {
-    Outcome r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using testsupport::Outcome;
+using testsupport::run;
 
 class OnlineAppTest : public ::testing::Test {
   protected:

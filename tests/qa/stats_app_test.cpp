@@ -2,6 +2,8 @@
 // --stats), the embedded default lives in the data directory, and an unreachable server never
 // stops the game. Skipped when the binary has not been built.
 #include <gtest/gtest.h>
+
+#include "support/run_command.h"
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,21 +18,8 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(WYR_DEFAULT_ASSET_DIR).parent_path();
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& command) {
-    Outcome r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using testsupport::Outcome;
+using testsupport::run;
 
 // -1 when the file or the row is not there.
 long long counter(const fs::path& file, const char* path, const char* child) {

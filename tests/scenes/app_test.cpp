@@ -1,6 +1,8 @@
 // The app binary on scene 1: a scripted QA run, `--check-content`, and a start with broken
 // content. Skipped when the binary has not been built.
 #include <gtest/gtest.h>
+
+#include "support/run_command.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,22 +18,8 @@ namespace fs = std::filesystem;
 const fs::path kAssets = WYR_DEFAULT_ASSET_DIR;
 const fs::path kSource = kAssets.parent_path();
 
-struct Outcome {
-    int status = -1;  // exit code; -1 when the process did not exit normally
-    std::string output;
-};
-
-// Runs a shell command with stderr folded into stdout.
-Outcome run(const std::string& command) {
-    Outcome r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using testsupport::Outcome;
+using testsupport::run;
 
 class AppTest : public ::testing::Test {
   protected:
