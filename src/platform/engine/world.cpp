@@ -593,6 +593,7 @@ void World::serveSceneLoad() {
     for (auto& h : queue)
         if (h.get()) freeObject(h.index_);
     activeScene_ = index;
+    ++sceneLoads_;
     {
         ConstructionScope scope(*this);
         guarded("scene " + std::to_string(index),

@@ -363,6 +363,7 @@ class World {
     void setScenes(std::vector<SceneBuilder> scenes) { scenes_ = std::move(scenes); }
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     int activeSceneIndex() const { return activeScene_; }
+    uint64_t sceneLoads() const { return sceneLoads_; }  // how many loads were served
     void loadScene(int index);               // served at the end of the frame
     void loadSceneNow(int index);            // for hosts: before the first frame
     std::function<void(int)> onSceneLoaded;  // host hook (QA trace)
@@ -465,6 +466,7 @@ class World {
     std::unordered_map<std::type_index, void*> services_;
     int nameErrors_ = 0;
     int constructionDepth_ = 0;
+    uint64_t sceneLoads_ = 0;
     bool freedSinceCompaction_ = false;
     std::vector<std::pair<ObjectHandle, Component*>> wakeQueue_;
     std::vector<std::pair<ObjectHandle, Component*>> allComponents_;

@@ -1,5 +1,7 @@
 #include "platform/sdl/canvas_renderer.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -192,6 +194,10 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     SDL_RenderClear(r_);
     SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
     SDL_RenderSetClipRect(r_, &view);
+    if (world.sceneLoads() != warmedLoads_) {
+        warmedLoads_ = world.sceneLoads();
+        warmHiddenSprites(world);
+    }
     for (Canvas* canvas : canvasesInDrawOrder(world))
         forEachDrawnObject(*canvas, [this](GameObject& o, float alpha) { drawObject(o, alpha); });
     drawVignette(world);
@@ -200,6 +206,23 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     if (frame_ % 120 == 0) text_.prune(frame_);
     counting_.textures = static_cast<int>(atlas_.pageCount());
     stats_ = counting_;
+}
+
+// Rasterise, when a scene arrives, the art of what it shows later (the answered state, panels),
+// so the first frame that shows it does not pay for the rasterisation mid-play.
+void CanvasRenderer::warmHiddenSprites(World& world) {
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (const Image* img = o.getComponent<Image>();
+            img && img->enabled() && !img->sprite.empty() && !img->preserveAspect) {
+            Affine2 m = canvasToPixels_ * canvasMatrix(o);
+            Rect r = localRect(o);
+            float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
+            if (pxW >= 1 && pxH >= 1) sprites_.get(img->sprite, pxW, pxH);
+        }
+        for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+    };
+    for (GameObject* root : world.roots())
+        if (root->getComponent<Canvas>()) walk(*root);
 }
 
 void CanvasRenderer::drawObject(GameObject& o, float alpha) {

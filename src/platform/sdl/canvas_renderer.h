@@ -79,6 +79,8 @@ class CanvasRenderer {
     TexturePtr vignette_;
     int vignetteBucket_ = -1;
     uint64_t frame_ = 0;
+    uint64_t warmedLoads_ = ~0ull;
+    void warmHiddenSprites(World& world);
     DrawStats stats_, counting_;
 };
 
