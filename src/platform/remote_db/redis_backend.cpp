@@ -35,9 +35,9 @@ namespace {
 // game builds, which read only the values; clients call the new one, so a server still holding
 // the function without the restart reports it missing instead of failing half-way.
 constexpr const char* kFunctionName = "wyr_increment_v2";
-constexpr const char* kLibrary = R"(#!lua name=wyr
-local function increment(keys, args)
-  local out, restarted = {}, {}
+// One body for both forms: HSETNX the defaults, then HINCRBY each non-zero delta; a child that
+// holds a non-integer restarts from its default, and its name follows the values in the reply.
+constexpr const char* kIncrementBody = R"(  local out, restarted = {}, {}
   for i = 1, #args, 3 do
     redis.call('HSETNX', keys[1], args[i], args[i + 1])
   end
@@ -55,30 +55,13 @@ local function increment(keys, args)
   end
   for _, name in ipairs(restarted) do out[#out + 1] = name end
   return out
-end
-redis.register_function('wyr_increment_v2', increment)
-redis.register_function('wyr_increment', increment)
 )";
+const std::string kLibrary = std::string("#!lua name=wyr\nlocal function increment(keys, args)\n") +
+                             kIncrementBody +
+                             "end\nredis.register_function('wyr_increment_v2', increment)\n"
+                             "redis.register_function('wyr_increment', increment)\n";
 // The same for servers without functions (before Redis 7), run with EVALSHA.
-constexpr const char* kScript = R"(local out, restarted = {}, {}
-for i = 1, #ARGV, 3 do
-  redis.call('HSETNX', KEYS[1], ARGV[i], ARGV[i + 1])
-end
-for i = 1, #ARGV, 3 do
-  if ARGV[i + 2] ~= '0' then
-    local v = redis.pcall('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
-    if type(v) == 'table' and v.err then
-      if not string.find(v.err, 'not an integer', 1, true) then return v end
-      redis.call('HSET', KEYS[1], ARGV[i], ARGV[i + 1])
-      v = redis.call('HINCRBY', KEYS[1], ARGV[i], ARGV[i + 2])
-      restarted[#restarted + 1] = ARGV[i]
-    end
-    out[#out + 1] = v
-  end
-end
-for _, name in ipairs(restarted) do out[#out + 1] = name end
-return out
-)";
+const std::string kScript = std::string("local keys, args = KEYS, ARGV\n") + kIncrementBody;
 
 struct ReplyDeleter {
     void operator()(redisReply* r) const { freeReplyObject(r); }
