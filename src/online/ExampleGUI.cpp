@@ -119,8 +119,11 @@ void ExampleGUI::sendEvent(EventType) {}
 void ExampleGUI::sendLevelPressedEvent(int) {}
 void ExampleGUI::sendLevelAchievedEvent(int) {}
 
-void ExampleGUI::EventSuccessCallback(const wyr::services::AttributionEventSuccess& d) {
-    wyr::log::info("Event tracked successfully!");
+namespace {
+
+// The lines an event report carries, tracked or failed.
+template <class Report>
+void eventLines(const Report& d) {
     line("Message: ", d.message);
     line("Timestamp: ", d.timestamp);
     line("Adid: ", d.adid);
@@ -129,31 +132,35 @@ void ExampleGUI::EventSuccessCallback(const wyr::services::AttributionEventSucce
     line("JsonResponse: ", d.jsonResponse);
 }
 
-void ExampleGUI::EventFailureCallback(const wyr::services::AttributionEventFailure& d) {
-    wyr::log::info("Event tracking failed!");
+template <class Report>
+void sessionLines(const Report& d) {
     line("Message: ", d.message);
     line("Timestamp: ", d.timestamp);
     line("Adid: ", d.adid);
-    line("EventToken: ", d.eventToken);
-    line("CallbackId: ", d.callbackId);
     line("JsonResponse: ", d.jsonResponse);
+}
+
+}  // namespace
+
+void ExampleGUI::EventSuccessCallback(const wyr::services::AttributionEventSuccess& d) {
+    wyr::log::info("Event tracked successfully!");
+    eventLines(d);
+}
+
+void ExampleGUI::EventFailureCallback(const wyr::services::AttributionEventFailure& d) {
+    wyr::log::info("Event tracking failed!");
+    eventLines(d);
     wyr::log::info(std::string("WillRetry: ") + trueFalse(d.willRetry));
 }
 
 void ExampleGUI::SessionSuccessCallback(const wyr::services::AttributionSessionSuccess& d) {
     wyr::log::info("Session tracked successfully!");
-    line("Message: ", d.message);
-    line("Timestamp: ", d.timestamp);
-    line("Adid: ", d.adid);
-    line("JsonResponse: ", d.jsonResponse);
+    sessionLines(d);
 }
 
 void ExampleGUI::SessionFailureCallback(const wyr::services::AttributionSessionFailure& d) {
     wyr::log::info("Session tracking failed!");
-    line("Message: ", d.message);
-    line("Timestamp: ", d.timestamp);
-    line("Adid: ", d.adid);
-    line("JsonResponse: ", d.jsonResponse);
+    sessionLines(d);
     wyr::log::info(std::string("WillRetry: ") + trueFalse(d.willRetry));
 }
 
