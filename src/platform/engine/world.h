@@ -84,31 +84,30 @@ MethodEntry namedMethod(std::string_view n, Sequence (T::*f)()) {
     return {n, {}, [f](Component& c) { return (static_cast<T&>(c).*f)(); }};
 }
 
-// In a component class body: names the class for look-ups and error lines.
-#define WYR_CLASS(Class)                                   \
+// The naming part shared by the two class macros below.
+#define WYR_CLASS_NAME(Class)                              \
   public:                                                  \
     using Self = Class;                                    \
     static constexpr std::string_view kClassName = #Class; \
     std::string_view className() const override {          \
         return kClassName;                                 \
-    }                                                      \
-    const ::wyr::MethodTable& methods() const override;    \
-                                                           \
+    }
+
+// In a component class body: names the class for look-ups and error lines.
+#define WYR_CLASS(Class)                                \
+    WYR_CLASS_NAME(Class)                               \
+    const ::wyr::MethodTable& methods() const override; \
+                                                        \
   private:
 
 // A component without named methods, all in the class body (tests, small helpers).
-#define WYR_CLASS_NO_METHODS(Class)                        \
-  public:                                                  \
-    using Self = Class;                                    \
-    static constexpr std::string_view kClassName = #Class; \
-    std::string_view className() const override {          \
-        return kClassName;                                 \
-    }                                                      \
-    const ::wyr::MethodTable& methods() const override {   \
-        static const ::wyr::MethodTable table;             \
-        return table;                                      \
-    }                                                      \
-                                                           \
+#define WYR_CLASS_NO_METHODS(Class)                      \
+    WYR_CLASS_NAME(Class)                                \
+    const ::wyr::MethodTable& methods() const override { \
+        static const ::wyr::MethodTable table;           \
+        return table;                                    \
+    }                                                    \
+                                                         \
   private:
 
 // In the class's .cpp: the named methods, e.g. WYR_METHODS(Foo, WYR_M(open), WYR_M(close))
