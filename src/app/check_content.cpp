@@ -23,8 +23,11 @@ int checkContent(std::ostream& out) {
             << dir << "/data\n";
         return 1;
     }
-    out << "content ok: " << c.questions.size() << " questions, " << c.cards.unlocked.size()
-        << " cards (" << dir << "/data)\n";
+    size_t dragDrop = 0;
+    for (const QuestionSO& q : c.questions) dragDrop += q.mechanic == MecType::DragDrop;
+    out << "content ok: " << c.questions.size() << " questions (" << dragDrop << " drag and drop), "
+        << c.figures.size() << " figures, " << c.cards.unlocked.size() << " cards (" << dir
+        << "/data)\n";
     return 0;
 }
 

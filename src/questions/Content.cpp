@@ -16,6 +16,7 @@ using nlohmann::json;
 
 constexpr const char* kQuestionsFile = "questions.json";
 constexpr const char* kCardsFile = "cards.json";
+constexpr const char* kFiguresFile = "figures.json";
 
 void report(std::vector<Problem>& out, const char* file, int record, std::string message) {
     out.push_back({file, record, std::move(message)});
@@ -71,6 +72,10 @@ bool textField(const json& rec, const char* name, const char* file, int record, 
     return true;
 }
 
+bool artExists(const std::string& artDir, const std::string& sprite) {
+    return artDir.empty() || std::filesystem::is_regular_file(artDir + "/" + sprite + ".svg");
+}
+
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -78,6 +83,45 @@ bool readFile(const std::string& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return true;
+}
+
+// A slider question shows a picture, or the generic figure in its place.
+void sliderFields(const json& rec, int record, const std::string& artDir, QuestionSO& q,
+                  std::vector<Problem>& problems) {
+    bool genericOk = false;
+    if (auto it = rec.find("genericGuy"); it == rec.end())
+        report(problems, kQuestionsFile, record, "genericGuy is missing");
+    else if (!it->is_boolean())
+        report(problems, kQuestionsFile, record, "genericGuy is not true or false");
+    else {
+        q.genericGuy = it->get<bool>();
+        genericOk = true;
+    }
+
+    // The picture may stay empty only when the generic figure stands in for it.
+    std::string picture;
+    if (textField(rec, "picture", kQuestionsFile, record, picture, problems,
+                  /*mayBeEmpty=*/true)) {
+        if (picture.empty()) {
+            if (genericOk && !q.genericGuy)
+                report(problems, kQuestionsFile, record,
+                       "picture is empty and genericGuy is false");
+        } else if (!artExists(artDir, picture)) {
+            report(problems, kQuestionsFile, record,
+                   "picture \"" + picture + "\" does not exist in assets/art");
+        }
+        q.questionSprite = picture;
+    }
+}
+
+// A drag-and-drop question shows its figure instead of a picture; without a known figure the
+// player would have nothing to drag and could never answer.
+void dragDropFields(const json& rec, int record, const std::vector<Figure>& figures, QuestionSO& q,
+                    std::vector<Problem>& problems) {
+    if (!textField(rec, "figure", kQuestionsFile, record, q.figure, problems)) return;
+    if (!findFigure(figures, q.figure))
+        report(problems, kQuestionsFile, record,
+               "figure \"" + q.figure + "\" is not one of figures.json");
 }
 
 }  // namespace
@@ -91,7 +135,57 @@ std::string assetDirectory() {
     return wyr::assetDirectory();
 }
 
+const Figure* findFigure(const std::vector<Figure>& figures, const std::string& name) {
+    for (const Figure& f : figures)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+std::vector<Figure> parseFigures(const std::string& text, const std::string& artDir,
+                                 std::vector<Problem>& problems) {
+    std::vector<Figure> out;
+    json doc;
+    const json* arr = topArray(text, kFiguresFile, "figures", doc, problems);
+    if (!arr) return out;
+    std::map<std::string, int> seen;  // name -> first record holding it
+    int record = 0;
+    for (const json& rec : *arr) {
+        ++record;
+        if (!rec.is_object()) {
+            report(problems, kFiguresFile, record, "is not an object");
+            continue;
+        }
+        const size_t before = problems.size();
+        Figure f;
+        if (textField(rec, "name", kFiguresFile, record, f.name, problems)) {
+            auto [pos, fresh] = seen.emplace(f.name, record);
+            if (!fresh)
+                report(problems, kFiguresFile, record,
+                       "name \"" + f.name + "\" repeats record " + std::to_string(pos->second));
+        }
+        std::string pair;
+        if (textField(rec, "pair", kFiguresFile, record, pair, problems)) {
+            if (pair == "world")
+                f.pair = DragPair::World;
+            else if (pair == "canvas")
+                f.pair = DragPair::Canvas;
+            else
+                report(problems, kFiguresFile, record,
+                       "pair \"" + pair + "\" is neither \"world\" nor \"canvas\"");
+        }
+        // A figure is only playable with both looks: the one at rest and the one in the hand.
+        for (auto [field, look] : {std::pair{"idle", &f.idle}, std::pair{"held", &f.held}})
+            if (textField(rec, field, kFiguresFile, record, *look, problems) &&
+                !artExists(artDir, *look))
+                report(problems, kFiguresFile, record,
+                       std::string(field) + " look \"" + *look + "\" does not exist in assets/art");
+        if (problems.size() == before) out.push_back(std::move(f));
+    }
+    return out;
+}
+
 std::vector<QuestionSO> parseQuestions(const std::string& text, const std::string& artDir,
+                                       const std::vector<Figure>& figures,
                                        std::vector<Problem>& problems) {
     std::vector<QuestionSO> out;
     json doc;
@@ -138,31 +232,10 @@ std::vector<QuestionSO> parseQuestions(const std::string& text, const std::strin
         textField(rec, "leftOption", kQuestionsFile, record, q.leftOption, problems);
         textField(rec, "rightOption", kQuestionsFile, record, q.rightOption, problems);
 
-        bool genericOk = false;
-        if (auto it = rec.find("genericGuy"); it == rec.end())
-            report(problems, kQuestionsFile, record, "genericGuy is missing");
-        else if (!it->is_boolean())
-            report(problems, kQuestionsFile, record, "genericGuy is not true or false");
-        else {
-            q.genericGuy = it->get<bool>();
-            genericOk = true;
-        }
-
-        // The picture may stay empty only when the generic figure stands in for it.
-        std::string picture;
-        if (textField(rec, "picture", kQuestionsFile, record, picture, problems,
-                      /*mayBeEmpty=*/true)) {
-            if (picture.empty()) {
-                if (genericOk && !q.genericGuy)
-                    report(problems, kQuestionsFile, record,
-                           "picture is empty and genericGuy is false");
-            } else if (!artDir.empty() &&
-                       !std::filesystem::is_regular_file(artDir + "/" + picture + ".svg")) {
-                report(problems, kQuestionsFile, record,
-                       "picture \"" + picture + "\" does not exist in assets/art");
-            }
-            q.questionSprite = picture;
-        }
+        if (q.mechanic == MecType::DragDrop)
+            dragDropFields(rec, record, figures, q, problems);
+        else
+            sliderFields(rec, record, artDir, q, problems);
 
         if (problems.size() == before) out.push_back(std::move(q));
     }
@@ -196,10 +269,14 @@ Cards parseCards(const std::string& text, std::vector<Problem>& problems) {
 Content load(const std::string& assetDir) {
     Content c;
     std::string text;
+    if (!readFile(assetDir + "/data/" + kFiguresFile, text))
+        report(c.problems, kFiguresFile, -1, "cannot be read from " + assetDir + "/data");
+    else
+        c.figures = parseFigures(text, assetDir + "/art", c.problems);
     if (!readFile(assetDir + "/data/" + kQuestionsFile, text))
         report(c.problems, kQuestionsFile, -1, "cannot be read from " + assetDir + "/data");
     else
-        c.questions = parseQuestions(text, assetDir + "/art", c.problems);
+        c.questions = parseQuestions(text, assetDir + "/art", c.figures, c.problems);
     if (!readFile(assetDir + "/data/" + kCardsFile, text))
         report(c.problems, kCardsFile, -1, "cannot be read from " + assetDir + "/data");
     else

@@ -1,6 +1,7 @@
 #pragma once
 // The game's authored content, read from the asset directory at scene build time: the question
-// catalogue (data/questions.json) and the level-end reward cards (data/cards.json). Loading
+// catalogue (data/questions.json), the drag figures (data/figures.json) and the level-end reward
+// cards (data/cards.json). Loading
 // validates every record and reports each problem by file and record, so a broken data file is a
 // clear message instead of a broken scene.
 #include <string>
@@ -23,8 +24,21 @@ struct Cards {
     std::vector<std::string> unlocked;  // endLevelPanelScript.unlockedContent
 };
 
+// Which pair of drag components a figure uses: a world object with a hit area dropped near a
+// drop target, or a canvas element dropped onto a drop area.
+enum class DragPair { World, Canvas };
+
+// A figure a drag-and-drop question names: its two looks are sprites in assets/art.
+struct Figure {
+    std::string name;
+    DragPair pair = DragPair::World;
+    std::string idle;  // resting look
+    std::string held;  // look while the player holds it
+};
+
 struct Content {
     std::vector<QuestionSO> questions;
+    std::vector<Figure> figures;
     Cards cards;
     std::vector<Problem> problems;
     bool ok() const { return problems.empty(); }
@@ -34,12 +48,19 @@ struct Content {
 std::string assetDirectory();
 
 // Parses and checks one file's text. `artDir` is where pictures must exist ("" skips that check).
-// Records with problems are left out of the result; the problems say why.
+// Records with problems are left out of the result; the problems say why. A drag-and-drop
+// question must name one of `figures`.
 std::vector<QuestionSO> parseQuestions(const std::string& json, const std::string& artDir,
+                                       const std::vector<Figure>& figures,
                                        std::vector<Problem>& problems);
+// A figure needs a unique name, a pair ("world" or "canvas") and both looks in `artDir`.
+std::vector<Figure> parseFigures(const std::string& json, const std::string& artDir,
+                                 std::vector<Problem>& problems);
+const Figure* findFigure(const std::vector<Figure>& figures, const std::string& name);
 Cards parseCards(const std::string& json, std::vector<Problem>& problems);
 
-// Reads and checks both files under assetDir (data/questions.json, data/cards.json, art/).
+// Reads and checks the files under assetDir (data/figures.json, data/questions.json,
+// data/cards.json, art/).
 Content load(const std::string& assetDir);
 
 }  // namespace content

@@ -14,5 +14,8 @@ struct QuestionSO {
     std::string keyword;
     std::string leftOption;
     std::string rightOption;
+    // Drag-and-drop questions: the name of their figure (assets/data/figures.json); the scene
+    // makes dragDropObject from it. One figure may serve several questions.
+    std::string figure;
     wyr::World::Template dragDropObject;
 };

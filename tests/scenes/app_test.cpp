@@ -1,8 +1,6 @@
 // The app binary on scene 1: a scripted QA run, `--check-content`, and a start with broken
 // content. Skipped when the binary has not been built.
 #include <gtest/gtest.h>
-
-#include "support/run_command.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/run_command.h"
 
 namespace {
 
@@ -49,6 +49,7 @@ class AppTest : public ::testing::Test {
         fs::create_directory_symlink(kAssets / "art", a / "art");
         fs::create_directory_symlink(kAssets / "audio", a / "audio");
         fs::copy_file(kAssets / "data" / "cards.json", a / "data" / "cards.json");
+        fs::copy_file(kAssets / "data" / "figures.json", a / "data" / "figures.json");
         std::ofstream(a / "data" / "questions.json") << questions;
         return a.string();
     }
@@ -67,7 +68,9 @@ TEST_F(AppTest, ScriptedAnswerRunPasses) {
 TEST_F(AppTest, CheckContentPassesOnTheShippedContent) {
     Outcome r = run(app("--check-content"));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("content ok: 109 questions, 16 cards"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("content ok: 109 questions (0 drag and drop), 8 figures, 16 cards"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(AppTest, BrokenContentIsNamedAndStopsTheStartCleanly) {

@@ -24,9 +24,24 @@ TEST(Content, ShippedContentPasses) {
     // Entry k-1 is question number k, and the generic figure stands in for a missing picture.
     EXPECT_EQ(c.questions.front().questionNo, 1);
     EXPECT_EQ(c.questions.front().questionSprite, "q_sea_mountains");
-    for (const QuestionSO& q : c.questions)
-        EXPECT_TRUE(q.genericGuy || !q.questionSprite.empty()) << q.questionNo;
+    for (const QuestionSO& q : c.questions) {
+        if (q.mechanic == MecType::Slider) {
+            EXPECT_TRUE(q.genericGuy || !q.questionSprite.empty()) << q.questionNo;
+        }
+    }
+    // Our own figures, some on each pair of drag components.
+    EXPECT_GE(c.figures.size(), 8u);
+    int world = 0, canvas = 0;
+    for (const content::Figure& f : c.figures) {
+        (f.pair == content::DragPair::World ? world : canvas) += 1;
+        EXPECT_NE(f.idle, f.held) << f.name;
+    }
+    EXPECT_GT(world, 0);
+    EXPECT_GT(canvas, 0);
 }
+
+const std::vector<content::Figure> kFigures{
+    {"cat", content::DragPair::Canvas, "figure_cat_idle", "figure_cat_held"}};
 
 std::string record(const std::string& fields) {
     return "{\"questions\": [{\"questionNo\": 1, \"mechanic\": \"Slider\", \"keyword\": \"live\", "
@@ -77,16 +92,79 @@ TEST(Content, BrokenQuestionRecordsAreNamed) {
                 R"("rightOption": "b", "picture": "", "genericGuy": true})"),
          "questions.json record 2: questionNo is not a whole number of 1 or more"},
         {"record not an object", record("7"), "questions.json record 2: is not an object"},
+        {"drag and drop without a figure",
+         record(R"({"questionNo": 2, "mechanic": "DragDrop", "keyword": "k", "leftOption": "a", )"
+                R"("rightOption": "b"})"),
+         "questions.json record 2: figure is missing"},
+        {"drag and drop with an unknown figure",
+         record(R"({"questionNo": 2, "mechanic": "DragDrop", "keyword": "k", "leftOption": "a", )"
+                R"("rightOption": "b", "figure": "unicorn"})"),
+         "questions.json record 2: figure \"unicorn\" is not one of figures.json"},
     };
     const std::string art = content::assetDirectory() + "/art";
     for (const Case& c : cases) {
         std::vector<content::Problem> problems;
-        std::vector<QuestionSO> qs = content::parseQuestions(c.json, art, problems);
+        std::vector<QuestionSO> qs = content::parseQuestions(c.json, art, kFigures, problems);
         ASSERT_EQ(problems.size(), 1u) << c.what << "\n" << texts(problems);
         EXPECT_EQ(problems[0].text().rfind(c.problem, 0), 0u)
             << c.what << ": " << problems[0].text();
         // The broken record is left out; a good first record stays playable.
         for (const QuestionSO& q : qs) EXPECT_EQ(q.leftOption, "by the sea") << c.what;
+    }
+}
+
+TEST(Content, DragDropQuestionNamesItsFigureAndNeedsNoPicture) {
+    std::vector<content::Problem> problems;
+    std::vector<QuestionSO> qs = content::parseQuestions(
+        record(R"({"questionNo": 2, "mechanic": "DragDrop", "keyword": "k", "leftOption": "a", )"
+               R"("rightOption": "b", "figure": "cat"})"),
+        content::assetDirectory() + "/art", kFigures, problems);
+    EXPECT_TRUE(problems.empty()) << texts(problems);
+    ASSERT_EQ(qs.size(), 2u);
+    EXPECT_EQ(qs[1].mechanic, MecType::DragDrop);
+    EXPECT_EQ(qs[1].figure, "cat");
+}
+
+TEST(Content, BrokenFiguresAreNamed) {
+    auto figures = [](const std::string& fields) {
+        return R"({"figures": [{"name": "cat", "pair": "canvas", "idle": "figure_cat_idle", )"
+               R"("held": "figure_cat_held"}, {)" +
+               fields + "}]}";
+    };
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string problem;
+    };
+    const std::vector<Case> cases{
+        {"no array", R"({"figure": []})",
+         "figures.json: expected an object with a \"figures\" array"},
+        {"no held look", figures(R"("name": "dog", "pair": "world", "idle": "figure_cat_idle")"),
+         "figures.json record 2: held is missing"},
+        {"no idle look",
+         figures(R"("name": "dog", "pair": "world", "idle": "", "held": "figure_cat_held")"),
+         "figures.json record 2: idle is empty"},
+        {"look without art",
+         figures(R"("name": "dog", "pair": "world", "idle": "figure_cat_idle", "held": "dog_up")"),
+         "figures.json record 2: held look \"dog_up\" does not exist in assets/art"},
+        {"unknown pair",
+         figures(R"("name": "dog", "pair": "table", "idle": "figure_cat_idle", )"
+                 R"("held": "figure_cat_held")"),
+         "figures.json record 2: pair \"table\" is neither \"world\" nor \"canvas\""},
+        {"repeated name",
+         figures(R"("name": "cat", "pair": "world", "idle": "figure_cat_idle", )"
+                 R"("held": "figure_cat_held")"),
+         "figures.json record 2: name \"cat\" repeats record 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<content::Problem> problems;
+        std::vector<content::Figure> fs =
+            content::parseFigures(c.json, content::assetDirectory() + "/art", problems);
+        ASSERT_EQ(problems.size(), 1u) << c.what << "\n" << texts(problems);
+        EXPECT_EQ(problems[0].text().rfind(c.problem, 0), 0u)
+            << c.what << ": " << problems[0].text();
+        // The broken figure is left out, so a question naming it is refused in turn.
+        for (const content::Figure& f : fs) EXPECT_EQ(f.held, "figure_cat_held") << c.what;
     }
 }
 
@@ -123,10 +201,12 @@ TEST(Content, BrokenCardsAreNamedAndArraysStayEqual) {
 
 TEST(Content, MissingFilesAreReported) {
     content::Content c = content::load("/nonexistent/wyr-assets");
-    ASSERT_EQ(c.problems.size(), 2u);
+    ASSERT_EQ(c.problems.size(), 3u);
     EXPECT_EQ(c.problems[0].text(),
+              "figures.json: cannot be read from /nonexistent/wyr-assets/data");
+    EXPECT_EQ(c.problems[1].text(),
               "questions.json: cannot be read from /nonexistent/wyr-assets/data");
-    EXPECT_EQ(c.problems[1].text(), "cards.json: cannot be read from /nonexistent/wyr-assets/data");
+    EXPECT_EQ(c.problems[2].text(), "cards.json: cannot be read from /nonexistent/wyr-assets/data");
 }
 
 }  // namespace
