@@ -47,7 +47,9 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
     if (o.width > 0) {
         wo.width = o.width;
         wo.height = o.height;
+        wo.sizeGiven = true;
     }
+    wo.geometryFile = dataDir + "/window.json";
     std::string why;
     auto noWindow = [&] {
         std::fprintf(
@@ -179,6 +181,10 @@ int main(int argc, char** argv) {
     const Options& o = *options;
     if (o.help) {
         std::fputs(app::usage(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::fputs("wyr " WYR_VERSION "\n", stdout);
         return 0;
     }
     if (o.mode == Options::Mode::CheckContent) return app::checkContent(std::cout);

@@ -18,12 +18,14 @@ bool number(std::string_view s, T& out) {
 
 const char* usage() {
     return "usage: wyr [--data-dir DIR] [--scene N] [--seed N] [--no-vsync] [--frames N]\n"
-           "           [--stats sqlite|sqlite:PATH|redis://[user:password@]host:port[/db]] [--set key=value]\n"
+           "           [--stats sqlite|sqlite:PATH|redis://[user:password@]host:port[/db]] [--set "
+           "key=value]\n"
            "       wyr --headless --seconds S [--scene N] [--seed N] [--data-dir DIR]\n"
            "       wyr --headless --script FILE [--size WxH] [--scene N] [--seed N] [--data-dir "
            "DIR]\n"
            "       wyr --screenshot OUT.png [--at S] [--size WxH] [--scene N] [--seed N] "
-           "[--data-dir DIR]\n";
+           "[--data-dir DIR]\n"
+           "       wyr --check-content | --help | --version\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -44,6 +46,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         std::string_view v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--check-content") {
             o.mode = Options::Mode::CheckContent;
         } else if (a == "--headless") {

@@ -20,6 +20,7 @@ struct Options {
     bool vsync = true;          // --no-vsync or WYR_NO_VSYNC=1
     int frames = 0;             // --frames N: close the window after N frames
     bool help = false;
+    bool version = false;  // --version
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to one sentence.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -233,6 +234,26 @@ class SdlBackend final : public Backend {
     MusicPtr stream_;
 };
 
+// ALSA prints its own errors on stderr (about ten lines when there is no sound card) before SDL
+// reports the failure we turn into one warning. SDL loads libasound itself; loading it first and
+// giving it a silent error handler keeps the start quiet. The library stays loaded: SDL's
+// dlopen then gets this same instance, handler included.
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    static const bool done = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        set(&dropAlsaError);
+        return true;
+    }();
+    (void)done;
+}
+
 // One attempt on the driver SDL picks (or the forced one); the reason on failure.
 bool tryOpen(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
@@ -269,6 +290,7 @@ std::unique_ptr<Backend> openSdlBackend(std::string& line, bool& fellBack) {
     }
     std::string why;
     std::string description;
+    quietAlsa();
     if (tryOpen(why)) {
         auto backend = makeBackend(description);
         line = "audio: " + description;

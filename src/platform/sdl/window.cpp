@@ -1,6 +1,7 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/sdl/canvas_renderer.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art_impl.h"
+#include "platform/sdl/window_geometry.h"
 #include "platform/ui/pointer.h"
 
 namespace wyr {
@@ -47,6 +49,57 @@ struct GameWindow::Impl {
         return Letterbox::fit(pw, ph).toCanvas({x * kx, y * ky});
     }
 };
+
+namespace {
+
+constexpr int kMinWidth = 150, kMinHeight = 325;
+
+// The usable area of the display holding the point (the first display when none does).
+WindowGeometry screenAt(int x, int y) {
+    SDL_Rect r{0, 0, 0, 0};
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) != 0) continue;
+        if (i == 0) r = b;
+        if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) {
+            r = b;
+            break;
+        }
+    }
+    return {r.x, r.y, r.w, r.h};
+}
+
+// The saved place and size, fitted to the screen it was on; the defaults when none is saved.
+WindowGeometry initialGeometry(const WindowOptions& o) {
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    WindowGeometry g{centred, centred, o.width, o.height};
+    if (o.geometryFile.empty()) return g;
+    auto saved = loadWindowGeometry(o.geometryFile);
+    if (!saved) return g;
+    if (o.sizeGiven) {
+        saved->w = o.width;
+        saved->h = o.height;
+    }
+    const WindowGeometry screen = screenAt(saved->x + saved->w / 2, saved->y + saved->h / 2);
+    if (screen.w <= 0 || screen.h <= 0) return g;
+    return fitToScreen(*saved, screen, kMinWidth, kMinHeight);
+}
+
+void setIcon(SDL_Window* window) {
+    const std::string path = assetDirectory() + "/art/app_icon.svg";
+    SDL_RWops* src = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* icon = src ? IMG_LoadSizedSVG_RW(src, 64, 64) : nullptr;
+    if (src) SDL_RWclose(src);
+    if (!icon) {
+        log::warning("window: no icon (" + path + ")");
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
 
 GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GameWindow::~GameWindow() = default;
@@ -84,14 +137,15 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     SDL_InitSubSystem(SDL_INIT_VIDEO);  // our own reference, released with the window
     impl->video = true;
     impl->ttf = TTF_Init() == 0;
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, options.width, options.height,
+    const WindowGeometry g = initialGeometry(options);
+    impl->window = SDL_CreateWindow(options.title.c_str(), g.x, g.y, g.w, g.h,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(impl->window, 150, 325);
+    SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
+    setIcon(impl->window);
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, vsync);
@@ -107,8 +161,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
         impl->refresh = mode.refresh_rate;
     impl->canvas.emplace(impl->renderer, assetDirectory(), fontDirectory());
     auto w = std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
-    log::info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-              ", renderer " + w->rendererName() + (options.vsync ? ", vsync" : ", no vsync"));
+    log::info("Window " + std::to_string(g.w) + "x" + std::to_string(g.h) + ", renderer " +
+              w->rendererName() + (options.vsync ? ", vsync" : ", no vsync"));
     return w;
 }
 
@@ -126,7 +180,8 @@ void GameWindow::adopt(PreparedArt&& art) {
     if (!art.impl_) return;
     for (auto& item : art.impl_->items)
         if (item.surface) {
-            impl_->canvas->sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface);
+            impl_->canvas->sprites().adopt(item.name, item.svg, item.w, item.h, item.step,
+                                           item.surface);
             item.surface = nullptr;
         }
 }
@@ -268,7 +323,20 @@ int GameWindow::run(World& world) {
         last = now;
         dt = std::clamp(spent, 0.0, 0.1);  // a stall (drag of the window) is not a time jump
     }
+    saveGeometry();
     return 0;
+}
+
+void GameWindow::saveGeometry() {
+    const WindowOptions& o = impl_->options;
+    // A minimised or full-screen window says nothing about where the player wants it.
+    const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+    if (o.geometryFile.empty() || (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))) return;
+    WindowGeometry g;
+    SDL_GetWindowPosition(impl_->window, &g.x, &g.y);
+    SDL_GetWindowSize(impl_->window, &g.w, &g.h);
+    if (!saveWindowGeometry(o.geometryFile, g))
+        log::warning("window: cannot keep its place and size in " + o.geometryFile);
 }
 
 }  // namespace wyr

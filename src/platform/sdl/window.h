@@ -14,7 +14,11 @@ namespace wyr {
 struct WindowOptions {
     int width = 450, height = 975;
     bool vsync = true;  // presents at the display's refresh rate; off for measuring
-    std::string title = "wyr";
+    std::string title = "Would You Rather?";
+    // Where the window's place and size are kept between runs (empty: not kept). A saved size
+    // is used unless `sizeGiven` (--size on the command line).
+    std::string geometryFile;
+    bool sizeGiven = false;
     int maxFrames = 0;  // > 0: close after that many presented frames (start-up measurements)
 };
 
@@ -49,6 +53,7 @@ class GameWindow {
     struct Impl;
     explicit GameWindow(std::unique_ptr<Impl> impl);
     void setPaused(World& world, bool focusLost, bool minimised);
+    void saveGeometry();
     std::unique_ptr<Impl> impl_;
     uint64_t presented_ = 0;
 };

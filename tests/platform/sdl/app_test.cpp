@@ -86,4 +86,45 @@ TEST_F(AppTest, NoDisplayIsOneLinePointingToHeadless) {
     EXPECT_EQ(out_, "");
 }
 
+TEST_F(AppTest, HelpAndVersionGoToStandardOutputUnknownFlagsToStandardError) {
+    EXPECT_EQ(wyr("--help"), 0);
+    EXPECT_TRUE(out_.starts_with("usage: wyr")) << out_;
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(wyr("--version"), 0);
+    EXPECT_EQ(out_, "wyr " WYR_VERSION "\n");
+    EXPECT_EQ(wyr("--fly"), 2);
+    EXPECT_EQ(out_, "");
+    EXPECT_NE(err_.find("unknown option '--fly'"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("usage: wyr"), std::string::npos) << err_;
+}
+
+// A real window on X's virtual frame buffer, with the sound driver SDL picks (no sound card
+// here, in CI either): one warning from the game and none of the sound library's own lines;
+// the place and size saved last time come back, fitted to a smaller screen.
+TEST_F(AppTest, WindowStartsQuietlyAndComesBackWhereItWasWithinTheScreen) {
+    if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "needs xvfb-run";
+    std::ofstream(dir_ / "window.json") << R"({"x":5000,"y":-300,"w":900,"h":3000})";
+    // X's own libraries leak at exit, which is not ours to judge under the leak checker.
+    const std::string env =
+        "env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+        "'-screen 0 640x800x24'";
+    ASSERT_EQ(wyr("--frames 5", env), 0) << err_;
+    EXPECT_EQ(err_.find("ALSA lib"), std::string::npos) << err_;
+    size_t warnings = 0;
+    for (size_t at = 0; (at = err_.find("[warning]", at)) != std::string::npos; ++at) ++warnings;
+    EXPECT_LE(warnings, 1u) << err_;
+    EXPECT_EQ(err_.find("[error]"), std::string::npos) << err_;
+    const std::string saved = slurp(dir_ / "window.json");
+    auto field = [&](const std::string& k) {
+        auto at = saved.find("\"" + k + "\":");
+        return at == std::string::npos ? -1 : std::stoi(saved.substr(at + k.size() + 3));
+    };
+    EXPECT_LE(field("w"), 640) << saved;
+    EXPECT_LE(field("h"), 800) << saved;
+    EXPECT_GE(field("x"), 0) << saved;
+    EXPECT_GE(field("y"), 0) << saved;
+    EXPECT_LE(field("x") + field("w"), 640) << saved;
+    EXPECT_LE(field("y") + field("h"), 800) << saved;
+}
+
 }  // namespace
