@@ -1,10 +1,15 @@
 #include "platform/engine/log.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace wyr {
 namespace {
@@ -14,6 +19,14 @@ struct Logger {
     bool toStderr = true;
     std::ofstream file;
     std::string filePath;
+    std::size_t fileBytes = 0;
+    std::size_t maxFileBytes = log::kDefaultMaxFileBytes;
+    struct Limit {
+        double tokens = log::kLimitBurst;
+        std::chrono::steady_clock::time_point last{};
+        int dropped = 0;
+    };
+    std::map<std::string, Limit, std::less<>> limits;
     int nextSink = 1;
     std::map<int, log::Sink> sinks;
 };
@@ -34,6 +47,20 @@ const char* prefix(LogLevel level) {
     }
 }
 
+// Called with the mutex held. The old file keeps the lines up to the limit.
+void rotate(Logger& l) {
+    l.file.close();
+    std::error_code ec;
+    std::filesystem::rename(l.filePath, l.filePath + ".1", ec);
+    l.file.open(l.filePath, ec ? std::ios::app : std::ios::trunc);
+    l.fileBytes = 0;
+    if (ec && l.file.is_open()) {
+        // Could not rename: start the same file again rather than grow it without end.
+        l.file.close();
+        l.file.open(l.filePath, std::ios::trunc);
+    }
+}
+
 }  // namespace
 
 namespace log {
@@ -50,6 +77,8 @@ void write(LogLevel level, std::string_view text) {
         if (l.file.is_open()) {
             l.file << prefix(level) << text << '\n';
             l.file.flush();
+            l.fileBytes += std::char_traits<char>::length(prefix(level)) + text.size() + 1;
+            if (l.fileBytes > l.maxFileBytes) rotate(l);
         }
         sinks = l.sinks;
     }
@@ -67,19 +96,57 @@ void error(std::string_view text) {
     write(LogLevel::Error, text);
 }
 
-void setFile(const std::string& path) {
+void setFile(const std::string& path, std::size_t maxBytes) {
     Logger& l = logger();
     bool failed = false;
     {
         std::lock_guard lock(l.mutex);
         if (l.file.is_open()) l.file.close();
         l.filePath = path;
+        l.maxFileBytes = maxBytes;
+        l.fileBytes = 0;
         if (!path.empty()) {
+            std::error_code ec;
+            auto size = std::filesystem::file_size(path, ec);
             l.file.open(path, std::ios::app);
             failed = !l.file.is_open();
+            if (!ec) l.fileBytes = size;
+            if (!failed && l.fileBytes > l.maxFileBytes) rotate(l);
         }
     }
     if (failed) error("Cannot open log file " + path);
+}
+
+void limited(LogLevel level, std::string_view kind, std::string_view text) {
+    Logger& l = logger();
+    int dropped = 0;
+    {
+        std::lock_guard lock(l.mutex);
+        auto it = l.limits.find(kind);
+        if (it == l.limits.end()) it = l.limits.emplace(std::string(kind), Logger::Limit{}).first;
+        Logger::Limit& limit = it->second;
+        const auto now = std::chrono::steady_clock::now();
+        if (limit.last != std::chrono::steady_clock::time_point{}) {
+            const double refill =
+                std::chrono::duration<double>(now - limit.last).count() / kLimitSeconds;
+            limit.tokens = std::min<double>(kLimitBurst, limit.tokens + refill);
+        }
+        limit.last = now;
+        if (limit.tokens < 1) {
+            ++limit.dropped;
+            return;
+        }
+        limit.tokens -= 1;
+        dropped = std::exchange(limit.dropped, 0);
+    }
+    if (dropped == 0) return write(level, text);
+    write(level, std::string(text) + " (" + std::to_string(dropped) + " similar line" +
+                     (dropped == 1 ? "" : "s") + " left out)");
+}
+
+void resetLimits() {
+    std::lock_guard lock(logger().mutex);
+    logger().limits.clear();
 }
 
 void setStderr(bool on) {

@@ -44,14 +44,24 @@ struct Request {
     bool ok = false;
     std::string error;
     DataSnapshot snapshot;
+    // A failed write that the back end knows was not applied at all (never sent, refused as a
+    // whole, rolled back): the worker keeps an increment that failed so and sends it again. Any
+    // other failure may have been applied, and an increment is never sent twice.
+    bool notApplied = false;
 
     void succeed(DataSnapshot s = {}) {
         ok = true;
+        notApplied = false;
         snapshot = std::move(s);
     }
     void fail(std::string e) {
         ok = false;
+        notApplied = false;
         error = std::move(e);
+    }
+    void failNotApplied(std::string e) {
+        fail(std::move(e));
+        notApplied = true;
     }
 
     std::variant<Promise<DependencyStatus>, Promise<DataSnapshot>, Promise<std::monostate>> promise;
@@ -62,6 +72,9 @@ class Backend {
     virtual ~Backend() = default;
     // Runs the requests in order, filling each one's outcome. Never throws.
     virtual void execute(const std::vector<Request*>& batch) = 0;
+    // From another thread, at quit: make a blocking call inside execute give up soon (its
+    // requests fail) and connect no more.
+    virtual void interrupt() {}
 };
 
 std::unique_ptr<Backend> makeSqliteBackend(const Config& config);

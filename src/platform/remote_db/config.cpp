@@ -164,13 +164,17 @@ std::optional<std::int64_t> parseInt64(std::string_view text) {
 }
 
 void logNotInteger(const std::string& path, const std::string& child) {
-    log::error("remote_db: " + (path.empty() ? child : path + "/" + child) +
-               " holds a value that is not an integer; left out of the snapshot");
+    // A node may hold any number of such children: rate-limited.
+    log::limited(LogLevel::Error, "remote_db not an integer",
+                 "remote_db: " + (path.empty() ? child : path + "/" + child) +
+                     " holds a value that is not an integer; left out of the snapshot");
 }
 
 void logRestarted(const std::string& path, const std::string& child, std::int64_t start) {
-    log::error("remote_db: " + (path.empty() ? child : path + "/" + child) +
-               " held a value that is not an integer; it restarts from " + std::to_string(start));
+    log::limited(LogLevel::Error, "remote_db restarted",
+                 "remote_db: " + (path.empty() ? child : path + "/" + child) +
+                     " held a value that is not an integer; it restarts from " +
+                     std::to_string(start));
 }
 
 }  // namespace detail

@@ -13,8 +13,10 @@
 // A reply lost to a dropped connection is reported and never retried: the server may already
 // have counted the answer, and counting it twice is worse than losing one.
 #include <hiredis/hiredis.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -129,6 +131,66 @@ class Resp {
     std::string buf_;
 };
 
+// Limits on what a server may send: no reply of ours comes near them, and a server that breaks
+// them (or a bulk header claiming gigabytes) costs a dropped connection, not the memory.
+constexpr std::size_t kMaxUnparsedBytes = 16u << 20;
+constexpr std::size_t kMaxReplyBytes = 64u << 20;
+constexpr long long kMaxReplyElements = 1 << 20;
+
+// What the reply being read has cost so far; the reader's object hooks below charge it.
+struct ReplyBudget {
+    ReplyBudget() : previous(current) { current = this; }
+    ~ReplyBudget() { current = previous; }
+    ReplyBudget(const ReplyBudget&) = delete;
+    ReplyBudget& operator=(const ReplyBudget&) = delete;
+
+    bool charge(std::size_t bytes, const char* what) {
+        used += bytes;
+        if (used <= kMaxReplyBytes) return true;
+        if (over.empty()) over = std::string("a reply of more than 64 MiB (") + what + ")";
+        return false;
+    }
+
+    static thread_local ReplyBudget* current;
+    ReplyBudget* previous;
+    std::size_t used = 0;
+    std::string over;
+};
+thread_local ReplyBudget* ReplyBudget::current = nullptr;
+
+redisReplyObjectFunctions defaultReplyFunctions{};
+
+void* limitedString(const redisReadTask* task, char* str, size_t len) {
+    if (ReplyBudget* b = ReplyBudget::current; b && !b->charge(len + sizeof(redisReply), "text"))
+        return nullptr;
+    return defaultReplyFunctions.createString(task, str, len);
+}
+
+void* limitedArray(const redisReadTask* task, int elements) {
+    if (ReplyBudget* b = ReplyBudget::current) {
+        if (elements > kMaxReplyElements) {
+            if (b->over.empty()) b->over = "an array of " + std::to_string(elements) + " elements";
+            return nullptr;
+        }
+        const std::size_t bytes =
+            static_cast<std::size_t>(std::max(elements, 0)) * sizeof(redisReply*);
+        if (!b->charge(bytes + sizeof(redisReply), "array")) return nullptr;
+    }
+    return defaultReplyFunctions.createArray(task, elements);
+}
+
+// hiredis 0.14 has no reply limits of its own: wrap the reader's object constructors.
+void limitReplies(redisContext* c) {
+    static redisReplyObjectFunctions limited = [c] {
+        defaultReplyFunctions = *c->reader->fn;
+        redisReplyObjectFunctions f = defaultReplyFunctions;
+        f.createString = limitedString;
+        f.createArray = limitedArray;
+        return f;
+    }();
+    c->reader->fn = &limited;
+}
+
 // One connection: connect, log in, select, send and receive. The password stays in here.
 class Connection {
   public:
@@ -139,20 +201,22 @@ class Connection {
     }
 
     bool connected() const { return ctx_ != nullptr; }
-    void drop() { ctx_.reset(); }
+    void drop() { reset(); }
     const std::string& where() const { return where_; }
 
     std::optional<std::string> connect() {
-        ctx_.reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
-                                           toTimeval(config_.settings.connectTimeoutMs)));
+        if (interrupted_) return "not connecting to statistics server " + where_ + " at quit";
+        reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
+                                      toTimeval(config_.settings.connectTimeoutMs)));
         if (!ctx_ || ctx_->err) {
             std::string why = ctx_ ? ctx_->errstr : "out of memory";
-            ctx_.reset();
+            reset();
             return "cannot connect to statistics server " + where_ + ": " + why;
         }
+        limitReplies(ctx_.get());
         // Each new context starts without a command timeout; set it every time.
         if (redisSetTimeout(ctx_.get(), toTimeval(config_.settings.commandTimeoutMs)) != REDIS_OK) {
-            ctx_.reset();
+            reset();
             return "cannot set the command timeout for statistics server " + where_;
         }
         if (!config_.password.empty()) {
@@ -182,15 +246,38 @@ class Connection {
             redisAppendFormattedCommand(ctx_.get(), commands.text().data(), commands.text().size());
     }
 
-    // Null when the connection failed; it is then dropped and lostError() says why.
+    // Null when the connection failed or the server broke the reply limits; it is then dropped
+    // and lostError() says why.
     Reply read() {
+        redisContext* c = ctx_.get();
+        ReplyBudget budget;
         void* raw = nullptr;
-        if (redisGetReply(ctx_.get(), &raw) != REDIS_OK || !raw) {
-            lost_ = describeIoError();
-            ctx_.reset();
-            return nullptr;
+        // hiredis's redisGetReply, with the unparsed buffer checked after every read.
+        if (redisGetReplyFromReader(c, &raw) != REDIS_OK) return lose(budget);
+        if (!raw) {
+            int written = 0;
+            do {
+                if (redisBufferWrite(c, &written) != REDIS_OK) return lose(budget);
+            } while (!written);
+            do {
+                if (redisBufferRead(c) != REDIS_OK) return lose(budget);
+                if (c->reader->len - c->reader->pos > kMaxUnparsedBytes) {
+                    budget.over = "more than " + std::to_string(kMaxUnparsedBytes >> 20) +
+                                  " MiB of one reply";
+                    return lose(budget);
+                }
+                if (redisGetReplyFromReader(c, &raw) != REDIS_OK) return lose(budget);
+            } while (!raw);
         }
         return Reply(static_cast<redisReply*>(raw));
+    }
+
+    // From another thread: a blocked read or write returns at once, and no new connection is
+    // made.
+    void interrupt() {
+        std::lock_guard lock(fdMutex_);
+        interrupted_ = true;
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
     }
 
     Reply command(const std::vector<std::string>& args) {
@@ -201,6 +288,27 @@ class Connection {
     const std::string& lostError() const { return lost_; }
 
   private:
+    // Every context goes through here, so interrupt() never touches a closed descriptor.
+    void reset(redisContext* c = nullptr) {
+        std::lock_guard lock(fdMutex_);
+        ctx_.reset(c);
+        fd_ = c && !c->err ? c->fd : -1;
+        if (fd_ >= 0 && interrupted_) ::shutdown(fd_, SHUT_RDWR);
+    }
+
+    Reply lose(const ReplyBudget& budget) {
+        lost_ = budget.over.empty()
+                    ? describeIoError()
+                    : "statistics server " + where_ + " sent " + budget.over +
+                          ", over the limit; connection dropped, the request may or may not "
+                          "have been applied";
+        if (!budget.over.empty()) {
+            log::limited(LogLevel::Error, "remote_db reply limit", "remote_db: " + lost_);
+        }
+        reset();
+        return nullptr;
+    }
+
     std::string describeIoError() const {
         std::string why = ctx_ ? ctx_->errstr : "no connection";
         if (ctx_ && ctx_->err == REDIS_ERR_IO && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -214,7 +322,7 @@ class Connection {
         Reply r = command(args);
         if (!r) return lost_;
         if (isError(r.get())) {
-            ctx_.reset();
+            reset();
             return "statistics server " + where_ + " " + what + ": " + replyText(r.get());
         }
         return std::nullopt;
@@ -224,6 +332,9 @@ class Connection {
     std::string where_ = config_.where();
     std::unique_ptr<redisContext, ContextDeleter> ctx_;
     std::string lost_;
+    std::mutex fdMutex_;
+    int fd_ = -1;
+    std::atomic<bool> interrupted_{false};
 };
 
 class RedisBackend final : public Backend {
@@ -234,13 +345,16 @@ class RedisBackend final : public Backend {
           prefix_(config.settings.keyPrefix),
           useFunction_(config.settings.redisIncrement == RedisIncrement::Function) {}
 
+    void interrupt() override { connection_.interrupt(); }
+
     void execute(const std::vector<Request*>& batch) override {
         std::size_t i = 0;
         while (i < batch.size()) {
             if (!connection_.connected()) {
                 known_.clear();  // a server that restarted may have come back empty
                 if (auto problem = connection_.connect()) {
-                    for (; i < batch.size(); ++i) batch[i]->fail(*problem);
+                    // Nothing was sent: safe to send again.
+                    for (; i < batch.size(); ++i) batch[i]->failNotApplied(*problem);
                     return;
                 }
             }
@@ -452,6 +566,23 @@ class RedisBackend final : public Backend {
         return isError(r) && replyText(r).find("not an integer") != std::string::npos;
     }
 
+    // An increment refused by the server is not applied when no add went through: on the
+    // pipeline no HINCRBY reply is a number; through the function, an error stops it at or
+    // before its only add. (A default set by HSETNX changes no count.)
+    static bool noAddApplied(const Request& r, Mode mode, const std::vector<Reply>& replies,
+                             const std::vector<char>& defaulted) {
+        if (r.kind != Request::Kind::Increment) return false;
+        if (mode != Mode::Pipeline) {
+            return std::count_if(r.increments.begin(), r.increments.end(),
+                                 [](const Increment& inc) { return inc.delta != 0; }) <= 1;
+        }
+        const auto first =
+            static_cast<std::size_t>(std::count(defaulted.begin(), defaulted.end(), 1));
+        for (std::size_t i = first; i < replies.size(); ++i)
+            if (replies[i] && replies[i]->type == REDIS_REPLY_INTEGER) return false;
+        return true;
+    }
+
     void interpret(Request& r, Mode mode, const std::vector<Reply>& replies,
                    const std::vector<char>& defaulted) {
         for (const Reply& reply : replies) {
@@ -459,6 +590,8 @@ class RedisBackend final : public Backend {
             // below, once every reply of the run is in.
             if (!isError(reply.get()) || (mode == Mode::Pipeline && notAnInteger(reply.get())))
                 continue;
+            if (noAddApplied(r, mode, replies, defaulted))
+                return r.failNotApplied(serverError(r, reply.get()));
             return r.fail(serverError(r, reply.get()));
         }
         DataSnapshot snap(keyOf(r.path), std::nullopt);

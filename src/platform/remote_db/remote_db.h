@@ -204,9 +204,13 @@ std::string redactedSetting(const std::string& stats);
 // instance then faults every request with that problem. Call before taking references: a
 // reconfigure cancels what the previous configuration still had queued.
 std::optional<std::string> configure(const Settings& settings);
-// Stops the default instance: finishes what is queued, joins its worker. Later requests are
-// canceled until configure is called again.
-void shutdown();
+// At quit a store that does not answer must not hold the game: what is queued gets this long.
+inline constexpr std::chrono::milliseconds kQuitGrace{1000};
+
+// Stops the default instance: goes on with what is queued for at most `grace`, then gives up on
+// the request in flight and drops the rest with one error line counting the answers and launches
+// not sent; joins its worker. Later requests are canceled until configure is called again.
+void shutdown(std::chrono::milliseconds grace = kQuitGrace);
 
 // Connects the configured back end: Available when it answers. The task succeeds with the
 // status; when unavailable, errorDescription() says why.
@@ -259,13 +263,13 @@ class Database {
 
     DatabaseReference getReference(std::string_view path = {}) const;
     Task<DependencyStatus> checkAsync() const;
-    // Finishes what is queued and joins the worker; later requests are canceled.
-    void shutdown();
+    // As remote_db::shutdown; later requests are canceled.
+    void shutdown(std::chrono::milliseconds grace = kQuitGrace);
 
   private:
     Database();
     friend std::optional<std::string> configure(const Settings&);
-    friend void shutdown();
+    friend void shutdown(std::chrono::milliseconds);
     std::shared_ptr<detail::Worker> worker() const;
     void reset(std::shared_ptr<detail::Worker> worker);
 

@@ -63,7 +63,7 @@ class SqliteBackend final : public Backend {
         for (Request* r : batch) {
             if (!db_) {
                 if (auto problem = open()) {
-                    r->fail(*problem);
+                    r->failNotApplied(*problem);
                     continue;
                 }
             }
@@ -214,7 +214,7 @@ class SqliteBackend final : public Backend {
 
     void write(Request& r) {
         Bound b(begin_.get());
-        if (b.step() != SQLITE_DONE) return r.fail(problem("write " + r.path));
+        if (b.step() != SQLITE_DONE) return r.failNotApplied(problem("write " + r.path));
         DataSnapshot result(keyOf(r.path), std::nullopt);
         std::vector<const Increment*> restarted;
         std::optional<std::string> failure;
@@ -256,8 +256,10 @@ class SqliteBackend final : public Backend {
             }
             failure = problem("commit " + r.path);
         }
+        // Rolled back (or never committed and undone by SQLite itself): nothing was applied.
         Bound rb(rollback_.get());
-        rb.step();
+        const bool undone = rb.step() == SQLITE_DONE || sqlite3_get_autocommit(db_.get());
+        if (undone) return r.failNotApplied(*failure);
         r.fail(*failure);
     }
 
