@@ -8,14 +8,16 @@
 #include "online/ExampleGUI.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings.h"
-#include "questions/LevelBar.h"
-#include "questions/QuestionManager.h"
-#include "questions/endLevelPanelScript.h"
 
-WYR_METHODS(TevoDemoScript, WYR_M(ShowInterstitial), WYR_M(LoadRewardedVideo),
-            WYR_M(LoadInterstitial), WYR_M(removeAdsApply), WYR_M(LoadBanner), WYR_M(HideBanner),
-            WYR_M(LoadOfferWall), WYR_M(ShowOfferWall), WYR_M(SpendVirtualCurrency),
-            WYR_M(StartTestSuite))
+// Bound by name, an interstitial hands over no callback.
+WYR_METHODS(TevoDemoScript,
+            (::wyr::MethodEntry{
+                "ShowInterstitial",
+                [](wyr::Component& c) { static_cast<TevoDemoScript&>(c).ShowInterstitial(); },
+                {}}),
+            WYR_M(LoadRewardedVideo), WYR_M(LoadInterstitial), WYR_M(removeAdsApply),
+            WYR_M(LoadBanner), WYR_M(HideBanner), WYR_M(LoadOfferWall), WYR_M(ShowOfferWall),
+            WYR_M(SpendVirtualCurrency), WYR_M(StartTestSuite))
 
 namespace {
 
@@ -151,15 +153,17 @@ void TevoDemoScript::OnSDKDidInitialize(bool success, const std::string& error) 
     sdkInitialized = true;
     wyr::log::info(std::string("durum : ") + (success ? "True" : "False") + "Error : " + error);
     wyr::services::AdMediation* ads = Service();
-    // Each of the hub, the question controller and the level bar may be missing from a scene;
-    // the other steps still run.
+    // The hub, and whoever takes the level length, may be missing from a scene; the other steps
+    // still run.
     if (ExampleGUI* hub = ExampleGUI::find(); hub && ads) ads->setAttributionUserId(hub->adid);
     std::string ratio = ads ? ads->remoteConfigString(kRatioKey, kRatioDefault) : kRatioDefault;
     if (wyr::Text* label = debugText.get()) label->text = ratio;
     ApplyQuestionAdRatio(ratio);
-    if (LevelBar* bar = world().findObjectOfType<LevelBar>())
-        wyr::World::guarded("LevelBar.fakeStart", [bar] { bar->fakeStart(); });
+    onRemoteConfigApplied.invoke();
     LoadInterstitial();
+    // Filled ahead, so the first WATCH or double-coin tap of a run plays a video instead of only
+    // asking for one.
+    LoadRewardedVideo();
 }
 
 void TevoDemoScript::ApplyQuestionAdRatio(const std::string& value) {
@@ -170,24 +174,25 @@ void TevoDemoScript::ApplyQuestionAdRatio(const std::string& value) {
                           "\" is not a whole number of 1 or more; questions per level stay");
         return;
     }
-    // Instance() would make a controller in a scene without one; only an existing one is set.
-    QuestionManager* questions = QuestionManager::registered();
-    if (!questions) questions = world().findObjectOfType<QuestionManager>();
-    if (questions) questions->questionPerLevel = perLevel;
+    onQuestionAdRatio.invoke(perLevel);
 }
 
-void TevoDemoScript::LeaveLevelEndPanel() {
-    if (auto* panel = world().findObjectOfType<endLevelPanelScript>()) panel->nextButtonAfterAds();
+void TevoDemoScript::AfterInterstitial() {
+    // Once per ask: a failed show followed by a dismiss must not move the player on twice.
+    AdCallback next = std::move(afterInterstitial_);
+    afterInterstitial_ = {};
+    if (next) wyr::World::guarded("TevoDemoScript interstitial callback", next);
 }
 
-void TevoDemoScript::ShowInterstitial() {
+void TevoDemoScript::ShowInterstitial(AdCallback afterAds) {
+    afterInterstitial_ = std::move(afterAds);
     if (adsDevMode) {
-        LeaveLevelEndPanel();
+        AfterInterstitial();
         return;
     }
     if (isAdsRemoved) {
         wyr::log::info("Ads removed: interstitial skipped");
-        LeaveLevelEndPanel();
+        AfterInterstitial();
         return;
     }
     wyr::log::info("Show interstitial");
@@ -199,23 +204,26 @@ void TevoDemoScript::ShowInterstitial() {
     // Nothing to show: ask for the next one and let the player go on instead of waiting on the
     // panel for an ad that may never come.
     LoadInterstitial();
-    LeaveLevelEndPanel();
+    AfterInterstitial();
 }
 
-void TevoDemoScript::ShowRewardedVideo(const std::string& tag) {
+namespace {
+bool rewardsSomething(const std::string& tag) {
+    return tag == kContentUnlock || tag == kDoubleCoin;
+}
+}  // namespace
+
+void TevoDemoScript::ShowRewardedVideo(const std::string& tag, AdCallback onReward) {
     wyr::log::info("Show rewarded video: " + tag);
     if (adsDevMode) {
-        if (tag == kContentUnlock) {
-            if (auto* panel = world().findObjectOfType<endLevelPanelScript>())
-                panel->unlockCardAdsButtonSuccess();
-        }
-        // "doubleCoin" would go to EndMiniGamePanel.DoubleCoinRewardButtonSuccess; this build has
-        // no mini-game end panel, so there is nothing to credit.
+        if (rewardsSomething(tag) && onReward)
+            wyr::World::guarded("TevoDemoScript reward " + tag, onReward);
         return;
     }
     wyr::services::AdMediation* ads = Service();
     if (ads && ads->isRewardedVideoReady()) {
         RewardedTag = tag;
+        reward_ = std::move(onReward);
         ads->showRewardedVideo(tag);
     } else {
         LoadRewardedVideo();  // the player has to press again
@@ -307,7 +315,7 @@ void TevoDemoScript::OnInterstitialFailToShow() {
     adEvent(AdAction::FailedShow, AdType::Interstitial, networkNameInters, "Interstitial");
     // The player leaves the panel anyway; the next level end gets a fresh one.
     LoadInterstitial();
-    LeaveLevelEndPanel();
+    AfterInterstitial();
 }
 
 void TevoDemoScript::OnInterstitialClick(const std::string& network) {
@@ -317,7 +325,7 @@ void TevoDemoScript::OnInterstitialClick(const std::string& network) {
 
 void TevoDemoScript::OnInterstitialDismiss() {
     wyr::log::info("OnInterstitialDismiss called");
-    LeaveLevelEndPanel();
+    AfterInterstitial();
 }
 
 void TevoDemoScript::OnInterstitialStatusChanged(const std::string& state) {
@@ -352,14 +360,10 @@ void TevoDemoScript::OnVideoClick(const std::string& network) {
 void TevoDemoScript::OnVideoComplete() {
     wyr::log::info("OnVideoComplete called");
     adEvent(AdAction::RewardReceived, AdType::RewardedVideo, networkNameEndGame, RewardedTag);
-    if (RewardedTag == kContentUnlock) {
-        if (auto* panel = world().findObjectOfType<endLevelPanelScript>())
-            panel->unlockCardAdsButtonSuccess();
-    } else if (RewardedTag != kDoubleCoin) {
-        return;  // a tag without a reward earns nothing
-    }
-    // "doubleCoin" credits EndMiniGamePanel.DoubleCoinRewardButtonSuccess, which this build does
-    // not have: no panel, no coins. The video was watched, so its revenue is still reported.
+    if (!rewardsSomething(RewardedTag)) return;  // a tag without a reward earns nothing
+    // The asker's reward: endLevelPanelScript.unlockCardAdsButtonSuccess for "contentUnlock",
+    // EndMiniGamePanel.DoubleCoinRewardButtonSuccess for "doubleCoin".
+    if (reward_) wyr::World::guarded("TevoDemoScript reward " + RewardedTag, reward_);
     if (ExampleGUI* hub = ExampleGUI::find()) hub->sendAdEndGameRevenue(rewEndGamecpm / 1000);
 }
 

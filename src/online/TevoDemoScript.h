@@ -4,7 +4,13 @@
 // configuration into the scene's question controller, and reports revenue and ad events.
 //
 // Wiring: ids and "ads.devMode" come from the settings world service; debugText is an optional
-// label showing the remote value. The level-end panel is found as the one endLevelPanelScript.
+// label showing the remote value.
+//
+// Calls back: whoever asks for an ad hands over what to do when it ends (the reward of a
+// completed video, the way on after an interstitial), and the remote level length goes out
+// through onQuestionAdRatio / onRemoteConfigApplied, which the scene binds. So this file knows
+// no panel and no question controller: the dependency runs from them to here only.
+#include <functional>
 #include <string>
 
 #include "platform/engine/world.h"
@@ -24,8 +30,17 @@ class TevoDemoScript : public wyr::Component {
     bool isAdsRemoved = false;
     wyr::Ref<wyr::Text> debugText;
 
-    void ShowInterstitial();
-    void ShowRewardedVideo(const std::string& tag);
+    // Run when the ad this was handed over with ends as the caller wanted (reward earned, or the
+    // interstitial over: dismissed, skipped or not available). Each receiver checks that it
+    // still exists; an empty one does nothing.
+    using AdCallback = std::function<void()>;
+    // The remote "Question-Ad Ratio" once the service has started, when it is a whole number of
+    // 1 or more; then onRemoteConfigApplied, whatever the value was.
+    wyr::SceneEventOf<int> onQuestionAdRatio;
+    wyr::SceneEvent onRemoteConfigApplied;
+
+    void ShowInterstitial(AdCallback afterAds = {});
+    void ShowRewardedVideo(const std::string& tag, AdCallback onReward = {});
     void LoadRewardedVideo();
     void LoadInterstitial();
     void removeAdsApply();
@@ -78,6 +93,8 @@ class TevoDemoScript : public wyr::Component {
     wyr::services::AdMediation* Service() const;
     void RegisterHandlers(wyr::services::AdMediation& ads);
     void ApplyQuestionAdRatio(const std::string& value);
-    void LeaveLevelEndPanel();
-    bool sdkInitialized = false;  // the start-up handler has run
+    void AfterInterstitial();
+    bool sdkInitialized = false;    // the start-up handler has run
+    AdCallback afterInterstitial_;  // of the last ShowInterstitial, run once
+    AdCallback reward_;             // of the video shown with RewardedTag
 };

@@ -6,6 +6,7 @@
 #include "core/SaveLoadManager.h"
 #include "online/ExampleGUI.h"
 #include "online/TevoDemoScript.h"
+#include "platform/engine/log.h"
 #include "platform/tween/tween.h"
 #include "questions/QuestionManager.h"
 
@@ -87,7 +88,15 @@ void endLevelPanelScript::unlockCardCoinButton() {
 void endLevelPanelScript::unlockCardAdsButton() {
     if (ExampleGUI* hub = ExampleGUI::find()) hub->newRewardedClicked();
     // No ad manager in the scene: the card stays locked; paying or leaving still work.
-    if (TevoDemoScript* ads = TevoDemoScript::find()) ads->ShowRewardedVideo("contentUnlock");
+    TevoDemoScript* ads = TevoDemoScript::find();
+    if (!ads) return;
+    wyr::Ref<endLevelPanelScript> self(this);
+    ads->ShowRewardedVideo("contentUnlock", [self] {
+        if (endLevelPanelScript* panel = self.get())
+            panel->unlockCardAdsButtonSuccess();
+        else
+            wyr::log::warning("contentUnlock reward dropped: its endLevelPanelScript is gone");
+    });
 }
 
 void endLevelPanelScript::unlockCardAdsButtonSuccess() {
@@ -108,10 +117,15 @@ void endLevelPanelScript::nextButtonPressed() {
         return;
     }
     // Without an ad manager the interstitial counts as skipped.
-    if (TevoDemoScript* ads = TevoDemoScript::find())
-        ads->ShowInterstitial();
-    else
+    TevoDemoScript* ads = TevoDemoScript::find();
+    if (!ads) {
         nextButtonAfterAds();
+        return;
+    }
+    wyr::Ref<endLevelPanelScript> self(this);
+    ads->ShowInterstitial([self] {
+        if (endLevelPanelScript* panel = self.get()) panel->nextButtonAfterAds();
+    });
 }
 
 void endLevelPanelScript::nextButtonAfterAds() {

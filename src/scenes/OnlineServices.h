@@ -6,8 +6,19 @@
 // attribution service by then (starts run in creation order).
 #include "platform/engine/world.h"
 
+class ExampleGUI;
+class TevoDemoScript;
+
 namespace scenes {
 
-void addOnlineServices(wyr::World& w);
+struct OnlineServices {
+    ExampleGUI* hub = nullptr;
+    TevoDemoScript* ads = nullptr;
+};
+OnlineServices addOnlineServices(wyr::World& w);
+
+// The remote "Question-Ad Ratio" goes to the scene's question controller (the registered one, else
+// the scene's; never one made for it) and then redraws its level bar. Both may be missing.
+void bindQuestionAdRatio(TevoDemoScript& ads);
 
 }  // namespace scenes

@@ -23,6 +23,7 @@
 #include "questions/endLevelPanelScript.h"
 #include "scenes/Build.h"
 #include "scenes/OnlineServices.h"
+#include "scenes/SceneParts.h"
 #include "scenes/StatBarColours.h"
 #include "scenes/TextFit.h"
 #include "ui/DecorativeEffects.h"
@@ -61,94 +62,12 @@ constexpr float kLabelSpaceScale = kStatBarWidth / 600.f;
 
 const Color kShadowInk = Color::hex(0x2B2D42, 0.18f);
 
-Color withAlpha(Color c, float a) {
-    c.a = a;
-    return c;
-}
-
 // A label centred on its parent's own centre.
 wyr::Text& label(World& w, GameObject& parent, std::string name, std::string content, Vec2 pos,
                  Vec2 size, float fontSize, Color color = pal::ink) {
     wyr::Text& t =
         text(w, parent, std::move(name), std::move(content), pos, size, fontSize, color, true);
     return t;
-}
-
-// A white caption with a soft plum outline, readable on the violet sky.
-wyr::Text& skyLabel(World& w, GameObject& parent, std::string name, std::string content, Vec2 pos,
-                    Vec2 size, float fontSize) {
-    wyr::Text& t =
-        label(w, parent, std::move(name), std::move(content), pos, size, fontSize, pal::white);
-    t.outlineColor = withAlpha(pal::plum, 0.85f);
-    return t;
-}
-
-// ---- services of the scene ----
-
-wyr::audio::ClipPtr clip(World& w, const std::string& assetDir, const std::string& name) {
-    const std::string path = assetDir + "/audio/" + name + ".wav";
-    if (auto* mixer = w.service<wyr::audio::Mixer>()) return mixer->loadClip(path);
-    return wyr::audio::silentClip();  // no mixer: nothing sounds anyway
-}
-
-void soundManager(World& w, const std::string& assetDir) {
-    w.system<wyr::AudioSystem>();
-    GameObject& o = w.createObject("SFXManager");
-    SFXManager& sfx = o.addComponent<SFXManager>();
-    struct Entry {
-        const char* name;
-        float volume;
-        bool vibrate;
-        wyr::services::HapticType haptic;
-    };
-    // Up to twenty coin sounds start in one frame, so that one is kept soft.
-    const std::array<Entry, 8> entries{{
-        {"Choice", 0.9f, true, wyr::services::HapticType::LightImpact},
-        {"Level_FillUp", 0.7f, false, wyr::services::HapticType::None},
-        {"Money", 0.8f, false, wyr::services::HapticType::None},
-        {"Money_FillUp_01", 0.3f, false, wyr::services::HapticType::None},
-        {"Level_Up", 0.9f, true, wyr::services::HapticType::Success},
-        {"Click_Open", 0.7f, false, wyr::services::HapticType::None},
-        {"Click_Close", 0.7f, false, wyr::services::HapticType::None},
-        {"Settings_Open", 0.75f, false, wyr::services::HapticType::None},
-    }};
-    for (const Entry& e : entries) {
-        SFXList s;
-        s.soundName = e.name;
-        s.clip = clip(w, assetDir, e.name);
-        s.volume = e.volume;
-        s.pitch = 1;
-        s.loop = false;
-        s.isVibrating = e.vibrate;
-        s.hapticType = static_cast<int>(e.haptic);
-        sfx.sounds.push_back(std::move(s));
-    }
-    sfx.AS_Template = [](GameObject& so) {
-        auto& src = so.addComponent<wyr::AudioSource>();
-        src.group = wyr::audio::Group::SFX;
-        so.addComponent<AudioSourceScript>().audiosrc = &src;
-    };
-
-    // The music normally comes alive in the start scene; a copy here lets this scene be started
-    // on its own and removes itself when the first one is already playing.
-    GameObject& music = w.createObject("bgMusic");
-    music.addComponent<bgMusic>();
-    auto& src = music.addComponent<wyr::AudioSource>();
-    src.clip = clip(w, assetDir, "music_loop");
-    src.group = wyr::audio::Group::Music;
-    src.loop = true;
-    src.playOnAwake = true;
-    src.volume = 0.6f;
-
-    // Until the settings panel is first shown, the saved switches still hold: start at their
-    // levels.
-    auto* store = w.service<wyr::KeyValueStore>();
-    bool soundOff = store && store->hasKey("sound") && store->getString("sound") != "sound opened";
-    bool hapticOff =
-        store && store->hasKey("haptic") && store->getString("haptic") != "haptic opened";
-    if (auto* mixer = w.service<wyr::audio::Mixer>())
-        mixer->setFloat("SFX", soundOff ? wyr::audio::kSilentDb : 0.f);
-    if (auto* haptics = w.service<wyr::services::Haptics>()) haptics->setEnabled(!hapticOff);
 }
 
 // ---- the message screen shown when the content cannot be used ----
@@ -210,12 +129,9 @@ void buildQuestionScene(World& w) {
         button(w, canvas, "SettingsButton", "button_round", {-455, kTopRowY}, {130, 130});
     image(w, settingsButton.gameObject(), "Icon", "icon_settings", {0, 4}, {74, 74});
 
-    GameObject& counter =
-        image(w, canvas, "CoinCounter", "coin_counter_bg", {372, kTopRowY}, {330, 110})
-            .gameObject();
-    wyr::Image& coinIcon = image(w, counter, "CoinIcon", "coin", {-150, 0}, {112, 112});
-    wyr::Text& moneyText = label(w, counter, "MoneyText", "0", {30, 0}, {230, 100}, 62, pal::white);
-    moneyText.outlineColor = withAlpha(pal::plum, 0.6f);
+    CoinCounter counter = coinCounter(w, canvas, {372, kTopRowY});
+    wyr::Image& coinIcon = *counter.coin;
+    wyr::Text& moneyText = *counter.moneyText;
 
     GameObject& levelObj = node(w, canvas, "LevelBar", {0, kLevelRowY}, {760, 150});
     image(w, levelObj, "Badge", "level_badge", {-305, 0}, {150, 150});
@@ -463,65 +379,8 @@ void buildQuestionScene(World& w) {
     slider.onRelease.bind(&handAnim, "exitTutorial");
 
     // ---- settings panel (hidden; scales open when shown) ----
-    GameObject& settings = node(w, canvas, "SettingsPanel", {0, 0}, {900, 1000});
-    settings.localScale = {0, 0, 1};
-    // Oversized so the dim covers the screen from a third of the opening on.
-    wyr::Image& settingsDim =
-        image(w, settings, "Dim", "", {0, 0}, {wyr::kCanvasWidth * 3, wyr::kCanvasHeight * 3},
-              withAlpha(pal::ink, 0.55f));
-    settingsDim.raycastTarget = true;
-    image(w, settings, "Shadow", "panel_card", {0, -18}, {860, 1000}, kShadowInk);
-    image(w, settings, "Card", "panel_card", {0, 0}, {860, 1000});
-    skyLabel(w, settings, "Title", "SETTINGS", {0, 420}, {700, 110}, 72);
-    struct SwitchRow {
-        const char* button;
-        const char* caption;
-        const char* iconOn;
-        const char* iconOff;
-    };
-    const std::array<SwitchRow, 3> rows{
-        {{"SoundButton", "SOUND", "icon_sound_on", "icon_sound_off"},
-         {"HapticButton", "HAPTICS", "icon_haptic_on", "icon_haptic_off"},
-         {"MusicButton", "MUSIC", "icon_music_on", "icon_music_off"}}};
-    std::array<std::pair<GameObject*, GameObject*>, 3> indicators{};
-    std::array<wyr::Button*, 3> switches{};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        float y = 170 - static_cast<float>(i) * 210;
-        wyr::Button& row = button(w, settings, rows[i].button, "", {0, y}, {740, 170});
-        auto* rowImg = row.gameObject().getComponent<wyr::Image>();
-        rowImg->color = pal::cloud;
-        rowImg->cornerRadius = 48;
-        label(w, row.gameObject(), "Caption", rows[i].caption, {-60, 0}, {320, 100}, 54, pal::ink)
-            .alignment = wyr::TextAlign::Left;
-        GameObject& on = node(w, row.gameObject(), "On", {0, 0}, {740, 170});
-        image(w, on, "Icon", rows[i].iconOn, {-290, 0}, {110, 110}, pal::violet);
-        image(w, on, "Switch", "switch_on", {240, 0}, {200, 100});
-        GameObject& off = node(w, row.gameObject(), "Off", {0, 0}, {740, 170});
-        image(w, off, "Icon", rows[i].iconOff, {-290, 0}, {110, 110}, pal::slate);
-        image(w, off, "Switch", "switch_off", {240, 0}, {200, 100});
-        off.setActive(false);
-        indicators[i] = {&on, &off};
-        switches[i] = &row;
-    }
-    wyr::Button& closeSettings =
-        button(w, settings, "CloseSettingsButton", "button_round", {0, -390}, {150, 150});
-    image(w, closeSettings.gameObject(), "Icon", "icon_close", {0, 4}, {64, 64});
-    SettingsUI& settingsUI = settings.addComponent<SettingsUI>();
-    settingsUI.soundOn = indicators[0].first->handle();
-    settingsUI.soundOff = indicators[0].second->handle();
-    settingsUI.hapticOn = indicators[1].first->handle();
-    settingsUI.hapticOff = indicators[1].second->handle();
-    settingsUI.musicOn = indicators[2].first->handle();
-    settingsUI.musicOff = indicators[2].second->handle();
-    OpenCloseUIEffect& openClose = settings.addComponent<OpenCloseUIEffect>();
-    openClose.objectDefaultScale = 1;
-    openClose.effectTime = 0.3f;
-    openClose.easeType = wyr::Ease::OutBack;
-    switches[0]->onClick.bind(&settingsUI, "SoundButton");
-    switches[1]->onClick.bind(&settingsUI, "HapticButton");
-    switches[2]->onClick.bind(&settingsUI, "MusicButton");
-    closeSettings.onClick.bind(&settingsUI, "CloseSettings");
-    settings.setActive(false);
+    SettingsUI& settingsUI = settingsPanel(w, canvas);
+    GameObject& settings = settingsUI.gameObject();
 
     // ---- level-end panel on its own canvas (raised to drawing order 6 when it opens) ----
     GameObject& endCanvas = wyr::createCanvas(w, "EndLevelCanvas", 2);
@@ -562,21 +421,12 @@ void buildQuestionScene(World& w) {
         label(w, unlocked, "UnlockedText", "", {0, 8}, {590, 400}, 46, pal::ink);
     unlocked.setActive(false);
 
-    auto pill = [&](const char* name, const char* sprite, float y, const char* caption,
-                    const char* icon, Color textColor) -> wyr::Button& {
-        wyr::Button& b = button(w, endPanel, name, sprite, {0, y}, {560, 150});
-        float textX = icon ? 45.f : 0.f;
-        label(w, b.gameObject(), "Label", caption, {textX, 6}, {400, 110}, 54, textColor);
-        if (icon) image(w, b.gameObject(), "Icon", icon, {-200, 6}, {84, 84});
-        b.gameObject().setActive(false);  // they pop in one after another
-        return b;
-    };
-    wyr::Button& rewarded =
-        pill("RewardedButton", "button_pill_violet", -250, "WATCH", "icon_video", pal::white);
-    wyr::Button& coinButton =
-        pill("CoinButton", "button_pill_sun", -440, "UNLOCK 100", "coin", pal::ink);
-    wyr::Button& endNext =
-        pill("EndLevelNextButton", "button_pill_teal", -700, "CONTINUE", nullptr, pal::white);
+    wyr::Button& rewarded = panelPill(w, endPanel, "RewardedButton", "button_pill_violet", -250,
+                                      "WATCH", "icon_video", pal::white);
+    wyr::Button& coinButton = panelPill(w, endPanel, "CoinButton", "button_pill_sun", -440,
+                                        "UNLOCK 100", "coin", pal::ink);
+    wyr::Button& endNext = panelPill(w, endPanel, "EndLevelNextButton", "button_pill_teal", -700,
+                                     "CONTINUE", nullptr, pal::white);
     endPanel.setActive(false);
 
     endLevelPanelScript& endLevel = endRoot.addComponent<endLevelPanelScript>();

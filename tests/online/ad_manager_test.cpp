@@ -168,12 +168,16 @@ TEST_F(AdManagerTest, DevModeGrantsAtOnceWithoutRevenueOrAdEvents) {
     load();
     settle();
     ASSERT_TRUE(ads->adsDevMode);
-    ads->ShowRewardedVideo("contentUnlock");
+    panel->unlockCardAdsButton();
     EXPECT_TRUE(panel->isRewardedWatched);  // no video, no frame needed
     EXPECT_TRUE(panel->unlockedPanel->activeSelf());
-    ads->ShowRewardedVideo("doubleCoin");  // no mini-game end panel in this build: nothing to do
+    int doubled = 0, other = 0;
+    ads->ShowRewardedVideo("doubleCoin", [&] { ++doubled; });
+    ads->ShowRewardedVideo("spin", [&] { ++other; });
+    EXPECT_EQ(doubled, 1);
+    EXPECT_EQ(other, 0);
     host.log().clear();
-    ads->ShowInterstitial();
+    panel->nextButtonPressed();
     EXPECT_TRUE(host.log().lines().empty());  // not even the step line
     host.frame();
     EXPECT_TRUE(onMap());
@@ -187,8 +191,8 @@ struct RewardCase {
     const char* name;
     const char* tag;
     bool watchedToTheEnd;
-    bool unlocks;
-    bool paid;  // revenue of eCPM / 1000
+    bool rewarded;  // the asker's reward ran (once)
+    bool paid;      // revenue of eCPM / 1000
 };
 void PrintTo(const RewardCase& c, std::ostream* os) {
     *os << c.name;
@@ -201,7 +205,12 @@ TEST_P(RewardedTest, RewardAndRevenueOnlyForACompletedVideoWithAKnownTag) {
     load();
     settle();
     loadRewarded();
-    ads->ShowRewardedVideo(c.tag);
+    int rewards = 0;
+    // The level-end panel hands over its unlock; any other asker its own reward.
+    if (std::string(c.tag) == "contentUnlock")
+        panel->unlockCardAdsButton();
+    else
+        ads->ShowRewardedVideo(c.tag, [&] { ++rewards; });
     EXPECT_TRUE(host.log().contains(std::string("Show rewarded video: ") + c.tag));
     EXPECT_EQ(ads->RewardedTag, c.tag);
     host.advance(1);
@@ -213,8 +222,11 @@ TEST_P(RewardedTest, RewardAndRevenueOnlyForACompletedVideoWithAKnownTag) {
         host.frame();
     }
     EXPECT_FALSE(host.find("RewardedAd"));
-    EXPECT_EQ(panel->isRewardedWatched, c.unlocks);
-    EXPECT_EQ(panel->unlockedPanel->activeSelf(), c.unlocks);
+    if (std::string(c.tag) == "contentUnlock") {
+        rewards = panel->isRewardedWatched ? 1 : 0;
+        EXPECT_EQ(panel->unlockedPanel->activeSelf(), c.rewarded);
+    }
+    EXPECT_EQ(rewards, c.rewarded ? 1 : 0);
 
     auto rev = revenue();
     ASSERT_EQ(rev.size(), c.paid ? 1u : 0u);
@@ -245,11 +257,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RewardCase{"contentUnlock", "contentUnlock", true, true, true},
                       RewardCase{"closedEarly", "contentUnlock", false, false, false},
                       RewardCase{"otherTag", "spin", true, false, false},
-                      // Paid, but there is no mini-game end panel in this build to credit.
-                      RewardCase{"doubleCoin", "doubleCoin", true, false, true}),
+                      RewardCase{"doubleCoin", "doubleCoin", true, true, true}),
     [](const auto& info) { return info.param.name; });
 
+// The start-up asks for a video at once, so the first tap of a run can play one.
+TEST_F(AdManagerTest, StartUpFillsARewardedVideoAhead) {
+    load();
+    settle();
+    EXPECT_EQ(count(logged("ads", "request"), "format", "rewarded"), 1);
+    EXPECT_TRUE(network->isRewardedVideoReady());
+    panel->unlockCardAdsButton();
+    host.advance(5.5);
+    EXPECT_TRUE(panel->isRewardedWatched);
+}
+
 TEST_F(AdManagerTest, NoRewardedVideoReadyRequestsOneAndGivesNothing) {
+    house.fillRate = 0;
     load();
     settle();
     ASSERT_FALSE(network->isRewardedVideoReady());
@@ -257,7 +280,7 @@ TEST_F(AdManagerTest, NoRewardedVideoReadyRequestsOneAndGivesNothing) {
     host.frame();
     EXPECT_FALSE(panel->isRewardedWatched);
     EXPECT_FALSE(host.find("RewardedAd"));
-    EXPECT_EQ(count(logged("ads", "request"), "format", "rewarded"), 1);
+    EXPECT_EQ(count(logged("ads", "request"), "format", "rewarded"), 2);  // start-up, then the tap
     // The click itself is reported to attribution.
     EXPECT_EQ(count(logged("attribution", "event"), "token", token("rewardedClicked")), 1);
 }

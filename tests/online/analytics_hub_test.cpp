@@ -175,12 +175,18 @@ TEST_F(HubTest, WithoutAttributionTheEventsAreDropped) {
 }
 
 TEST_F(HubTest, PlayButtonAsksTheAdManagerForARewardedVideo) {
+    house.fillRate = 0;  // the start-up's own request stays unfilled
     load();
     settle();
-    ASSERT_FALSE(network->isRewardedVideoReady());
+    auto requests = [&] {
+        int n = 0;
+        for (auto& e : logged("ads", "request")) n += e.value("format", "") == "rewarded";
+        return n;
+    };
+    ASSERT_EQ(requests(), 1);
     hub->playButtonPressed();
-    host.advance(0.6);
-    EXPECT_TRUE(network->isRewardedVideoReady());
+    host.frame();
+    EXPECT_EQ(requests(), 2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "questions/LevelBar.h"
 #include "questions/QuestionManager.h"
 #include "questions/endLevelPanelScript.h"
+#include "scenes/OnlineServices.h"
 
 namespace otest {
 
@@ -165,6 +166,7 @@ class OnlineScene : public ::testing::Test {
             GameObject& label = box(w, &o, "DebugText");
             debugText = &label.addComponent<Text>();
             ads->debugText = debugText;
+            scenes::bindQuestionAdRatio(*ads);
         }
         if (parts.questions) {
             GameObject& barObject = box(w, &canvas, "LevelBar");
