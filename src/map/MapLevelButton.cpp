@@ -30,6 +30,20 @@ void MapLevelButton::setInteractable(bool on) {
     auto* button = gameObject().getComponent<wyr::Button>();
     if (!button) throw wyr::MissingReference("Button on " + gameObject().name());
     button->interactable = on;
+    // A button showing currentMode is tappable again the frame after it was turned off (completed
+    // buttons show it too). Checked once here instead of every frame, so a long map costs nothing
+    // per frame for its buttons.
+    if (!on && gameObject().activeInHierarchy()) {
+        stopSequence("tappableAgain");
+        startSequence(tappableAgain(), "tappableAgain");
+    }
+}
+
+wyr::Sequence MapLevelButton::tappableAgain() {
+    wyr::NextFrame next;
+    co_await next;
+    if (wyr::GameObject* current = currentMode.get(); current && current->activeSelf())
+        setInteractable(true);
 }
 
 void MapLevelButton::start() {
@@ -50,12 +64,6 @@ void MapLevelButton::start() {
         CompletedLevelMode();
     }
     // Any other value: the button keeps the look the scene gave it.
-}
-
-void MapLevelButton::update() {
-    // Completed buttons show currentMode too, so they become tappable again the frame after.
-    if (wyr::GameObject* current = currentMode.get(); current && current->activeSelf())
-        setInteractable(true);
 }
 
 void MapLevelButton::CompletedLevelMode() {

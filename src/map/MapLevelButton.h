@@ -43,8 +43,8 @@ class MapLevelButton : public wyr::Component {
 
   protected:
     void start() override;
-    void update() override;
 
   private:
     void setInteractable(bool on);
+    wyr::Sequence tappableAgain();
 };

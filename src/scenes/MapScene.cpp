@@ -9,8 +9,11 @@
 #include "core/SaveLoadManager.h"
 #include "map/MapLevelButton.h"
 #include "map/MapManager.h"
+#include "platform/store/key_value_store.h"
 #include "platform/ui/ui.h"
+#include "questions/Content.h"
 #include "scenes/Build.h"
+#include "scenes/MapLayout.h"
 #include "scenes/OnlineServices.h"
 #include "ui/UIEffects.h"
 
@@ -22,6 +25,18 @@ float mapPathX(float depth) {
     return kSwing * std::sin(2 * std::numbers::pi_v<float> * (depth - 9750) / kWavelength + 0.6f);
 }
 
+MapExtent mapExtent(float topStopDepth) {
+    MapExtent e;
+    const float needed = kMapBottomDepth - (topStopDepth - kMapTopRoom);
+    e.tiles = std::max(1, static_cast<int>(std::ceil(needed / kMapTileHeight)));
+    e.height = kMapTileHeight * static_cast<float>(e.tiles);
+    e.topDepth = kMapBottomDepth - e.height;
+    e.pivotY = kMapBottomDepth / e.height;
+    e.scrollTop = e.topDepth + wyr::kCanvasHeight / 2;
+    e.scrollBottom = kMapBottomDepth - wyr::kCanvasHeight / 2;
+    return e;
+}
+
 namespace {
 
 using wyr::Vec2;
@@ -30,30 +45,22 @@ constexpr float kButtonSize = 220;
 constexpr float kDotSpacing = 70;     // along the path
 constexpr float kDotClearance = 165;  // no stepping stone this close to a button's centre
 constexpr float kTrailLength = 420;   // stones below the first stop
+constexpr float kOpeningGlide = 700;  // the content starts this far above its target
 const wyr::Color kMapGreen = wyr::Color::hex(0x9FDCA3);  // the tiles' grass, behind everything
 
-// One stop of the path: a level or, once mini-game scenes exist, a mini-game.
-struct MapStop {
-    float depth = 0;
-    int number = 0;  // level number, or the mini-game's number N ("mg" + N)
-    bool miniGame = false;
-    int miniGameScene = 0;  // 4, 5 or 6
-    int miniGameEnumNo = 0;
-};
-
-std::vector<MapStop> mapStops() {
-    std::vector<MapStop> stops;
-    for (int i = 0; i < kMapLevels; ++i)
-        stops.push_back({kLevelDepths[static_cast<size_t>(i)], i + 1});
-    return stops;
+// The catalogue decides the map's length; a broken one still gets a map of one level.
+int catalogueLevels() {
+    const content::Content c = content::load(content::assetDirectory());
+    return std::max(1, mapLevelsFor(static_cast<int>(c.questions.size())));
 }
 
 Vec2 stopPosition(float depth) {
     return {mapPathX(depth), -depth};
 }
 
-void tiles(wyr::World& w, wyr::GameObject& content) {
-    for (int k = 0; k < kMapTiles; ++k) {
+// Tiles from the bottom up, the two biomes taking turns for the whole length.
+void tiles(wyr::World& w, wyr::GameObject& content, const MapExtent& extent) {
+    for (int k = 0; k < extent.tiles; ++k) {
         const float y = -kMapBottomDepth + kMapTileHeight * (static_cast<float>(k) + 0.5f);
         image(w, content, "Tile" + std::to_string(k), k % 2 == 0 ? "map_tile" : "map_tile_alt",
               {0, y}, {wyr::kCanvasWidth, kMapTileHeight});
@@ -100,19 +107,33 @@ wyr::GameObject& look(wyr::World& w, wyr::GameObject& button, const char* name) 
     return o;
 }
 
-// A face of the button: the round level art, or the mini-game base tinted for the look.
+// A face of the button: the round level art, or the mini-game hexagon of the same look.
 void face(wyr::World& w, wyr::GameObject& parent, const char* name, const MapStop& s,
-          const char* levelSprite, wyr::Color miniGameTint) {
-    if (s.miniGame)
-        image(w, parent, name, "minigame_base", {0, 0}, {kButtonSize, kButtonSize}, miniGameTint);
-    else
-        image(w, parent, name, levelSprite, {0, 0}, {kButtonSize, kButtonSize});
+          const char* look) {
+    image(w, parent, name, std::string(s.miniGame ? "minigame_" : "level_") + look, {0, 0},
+          {kButtonSize, kButtonSize});
 }
 
-void fillTrack(wyr::World& w, wyr::GameObject& parent) {
+const char* ringSprite(const MapStop& s) {
+    return s.miniGame ? "minigame_ring" : "level_fill_ring";
+}
+
+void fillTrack(wyr::World& w, wyr::GameObject& parent, const MapStop& s) {
     wyr::Color c = palette::plum;
     c.a = 0.22f;
-    image(w, parent, "FillTrack", "level_fill_ring", {0, 0}, {kButtonSize, kButtonSize}, c);
+    image(w, parent, "FillTrack", ringSprite(s), {0, 0}, {kButtonSize, kButtonSize}, c);
+}
+
+const char* kindIcon(MiniGameKind kind) {
+    switch (kind) {
+        case MiniGameKind::Matching:
+            return "mg_matching";
+        case MiniGameKind::SlideToSide:
+            return "mg_slide";
+        case MiniGameKind::SixthSense:
+            return "mg_sixth";
+    }
+    return "mg_matching";
 }
 
 // One map button with the looks MapLevelButton switches: child order is draw order, so the
@@ -135,28 +156,31 @@ MapLevelButton& mapButton(wyr::World& w, wyr::GameObject& content, const MapStop
     pulse.scaleUpValue = 0.14f;
     pulse.scaleEffectTime = 0.55f;
     pulse.easeType = wyr::Ease::InOutSine;
-    face(w, current, "CurrentFace", s, "level_current", palette::sun);
-    fillTrack(w, current);
+    face(w, current, "CurrentFace", s, "current");
+    fillTrack(w, current, s);
 
     wyr::GameObject& completed = look(w, o, "CompletedMode");
-    face(w, completed, "CompletedFace", s, "level_completed", palette::leaf);
-    fillTrack(w, completed);
+    face(w, completed, "CompletedFace", s, "completed");
+    fillTrack(w, completed, s);
 
     wyr::Image& fill =
-        image(w, o, "Fill", "level_fill_ring", {0, 0}, {kButtonSize, kButtonSize}, palette::violet);
+        image(w, o, "Fill", ringSprite(s), {0, 0}, {kButtonSize, kButtonSize}, palette::violet);
     fill.fillMethod = wyr::FillMethod::Radial360;
     fill.fillOrigin = 2;  // from the top, clockwise
     fill.fillAmount = 0;
 
     wyr::GameObject& locked = look(w, o, "LockedMode");
-    face(w, locked, "LockedFace", s, "level_locked", palette::slate);
+    face(w, locked, "LockedFace", s, "locked");
     wyr::GameObject& lock = image(w, locked, "Lock", "icon_lock", {66, -62}, {92, 92}).gameObject();
     wyr::GameObject& lockStar =
         image(w, locked, "LockStar", "lock_star", {66, -62}, {100, 100}).gameObject();
     lock.setActive(!s.miniGame);
     lockStar.setActive(s.miniGame);
 
-    if (!s.miniGame) {
+    if (s.miniGame) {
+        // Which game waits here shows in every look, the lock included.
+        image(w, o, "Icon", kindIcon(s.kind), {0, 6}, {120, 120});
+    } else {
         wyr::Text& label = text(w, o, "Number", std::to_string(s.number), {0, 10},
                                 {kButtonSize, kButtonSize}, 92, palette::white);
         label.outlineColor = palette::ink;
@@ -182,9 +206,9 @@ MapLevelButton& mapButton(wyr::World& w, wyr::GameObject& content, const MapStop
     if (s.miniGame) {
         comp.miniGameIndex = s.number;
         comp.miniGameEnumNo = s.miniGameEnumNo;
-        comp.miniGameOne = s.miniGameScene == 4;
-        comp.miniGameTwo = s.miniGameScene == 5;
-        comp.miniGameThree = s.miniGameScene == 6;
+        comp.miniGameOne = s.scene() == 4;
+        comp.miniGameTwo = s.scene() == 5;
+        comp.miniGameThree = s.scene() == 6;
     }
     return comp;
 }
@@ -196,21 +220,23 @@ void buildMapScene(wyr::World& w) {
     addOnlineServices(w);
     w.createObject("SaveLoadManager").addComponent<SaveLoadManager>();
 
+    const std::vector<MapStop> stops = mapStops(catalogueLevels());
+    const MapExtent extent = mapExtent(stops.back().depth);
+
     wyr::GameObject& canvas = wyr::createCanvas(w, "MapCanvas", 0);
     wyr::Image& viewport = image(w, canvas, "Viewport", "", {0, 0},
                                  {wyr::kCanvasWidth, wyr::kCanvasHeight}, kMapGreen);
     viewport.raycastTarget = true;  // drags anywhere on the map scroll it
 
-    wyr::GameObject& content = node(w, viewport.gameObject(), "ScrollContent", {0, kMapScrollTop},
-                                    {wyr::kCanvasWidth, kMapHeight});
-    content.pivot = {0.5f, kMapPivotY};
+    wyr::GameObject& content = node(w, viewport.gameObject(), "ScrollContent",
+                                    {0, extent.scrollTop}, {wyr::kCanvasWidth, extent.height});
+    content.pivot = {0.5f, extent.pivotY};
     auto& scroll = viewport.gameObject().addComponent<wyr::ScrollView>();
     scroll.content = content.handle();
-    scroll.minY = kMapScrollTop;
-    scroll.maxY = kMapScrollBottom;
+    scroll.minY = extent.scrollTop;
+    scroll.maxY = extent.scrollBottom;
 
-    const std::vector<MapStop> stops = mapStops();
-    tiles(w, content);
+    tiles(w, content, extent);
     path(w, content, stops);
 
     // Above the last stop: the road goes on.
@@ -237,6 +263,14 @@ void buildMapScene(wyr::World& w) {
     auto& manager = w.createObject("MapManager").addComponent<MapManager>();
     manager.scrollContent = content.handle();
     manager.levelButtons = std::move(levelButtons);
+
+    // Open a little above the player's stretch so the opening scroll is a short glide onto it;
+    // with no target (past the last level) the map stays at the top, by the sign.
+    const auto* store = w.service<wyr::KeyValueStore>();
+    const int level = store && store->hasKey("level") ? store->getInt("level") : 1;
+    if (std::optional<float> y = manager.ScrollTargetFor(level))
+        content.localPosition.y =
+            std::clamp(*y - kOpeningGlide, extent.scrollTop, extent.scrollBottom);
 }
 
 }  // namespace scenes

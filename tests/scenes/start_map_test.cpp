@@ -10,6 +10,8 @@
 #include "platform/audio/mixer.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
+#include "questions/Content.h"
+#include "scenes/MapLayout.h"
 #include "scenes/MapScene.h"
 #include "scenes/SceneList.h"
 #include "scenes/StartScene.h"
@@ -20,6 +22,32 @@ namespace {
 
 constexpr float kHalfScreen = kCanvasHeight / 2;
 constexpr float kButtonHalf = 110;
+
+// The map as the game's catalogue makes it.
+int mapLevels() {
+    static const int levels = scenes::mapLevelsFor(
+        static_cast<int>(content::load(content::assetDirectory()).questions.size()));
+    return levels;
+}
+scenes::MapExtent extent() {
+    return scenes::mapExtent(scenes::mapStops(mapLevels()).back().depth);
+}
+
+// Whether the whole button stands inside the screen.
+::testing::AssertionResult inView(const GameObject& button) {
+    const Vec2 at = canvasPointOf(button);
+    if (at.y + kButtonHalf < kHalfScreen && at.y - kButtonHalf > -kHalfScreen &&
+        std::abs(at.x) + kButtonHalf < kCanvasWidth / 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << button.name() << " stands at " << at.x << "," << at.y << ", off the screen";
+}
+
+// Every mini-game stop finished ("mg" + N = 1), so each level can be current.
+void completeMiniGames(KeyValueStore& store) {
+    for (const scenes::MapStop& s : scenes::mapStops(mapLevels()))
+        if (s.miniGame) store.setInt("mg" + std::to_string(s.number), 1);
+}
 
 class StartMapTest : public ::testing::Test {
   protected:
@@ -110,7 +138,7 @@ TEST_F(StartMapTest, FirstLaunchShowsTheStartScreenThenUnlocksLevelOneOnTheMap) 
     EXPECT_FALSE(shows(1, "LockedMode"));
     advanceToMapTime(2.5);
     EXPECT_FALSE(shows(1, "OpenEffect"));
-    for (int level = 2; level <= scenes::kMapLevels; ++level) expectLook(level, Look::Locked);
+    for (int level = 2; level <= mapLevels(); ++level) expectLook(level, Look::Locked);
 }
 
 TEST_F(StartMapTest, FadedStartScreenLetsTheTapThroughToTheMap) {
@@ -134,30 +162,53 @@ TEST_F(StartMapTest, FadedStartScreenLetsTheTapThroughToTheMap) {
 }
 
 // Every level's button stands inside the screen once the map has scrolled to its stretch, with
-// the levels before it completed and those after it locked.
-TEST_F(StartMapTest, EachLevelIsCurrentAndInViewOnItsStretch) {
-    for (int level = 1; level <= scenes::kMapLevels; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        TestHost h;
-        h.world().setScenes(scenes::sceneList());
-        h.store().setInt("level", level);
-        h.store().setInt("question", 3 * (level - 1) + 2);
-        h.world().loadSceneNow(3);
-        h.advance(1.1);
-        GameObject* button = h.find("Level" + std::to_string(level));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->find("CurrentMode")->activeSelf());
-        const Vec2 at = canvasPointOf(*button);
-        EXPECT_LT(at.y + kButtonHalf, kHalfScreen);
-        EXPECT_GT(at.y - kButtonHalf, -kHalfScreen);
-        EXPECT_LT(std::abs(at.x) + kButtonHalf, kCanvasWidth / 2);
-        if (level > 1) {
-            EXPECT_TRUE(h.find("Level" + std::to_string(level - 1) + "/CompletedMode"));
+// the levels before it completed and those after it locked, all along the map. A level waiting
+// for its mini-game hands the current look to it, and the mini-game is in view too.
+TEST_F(StartMapTest, EachLevelAndItsMiniGameAreInViewOnItsStretch) {
+    for (int level = 1; level <= mapLevels(); ++level) {
+        for (bool miniGameDone : {true, false}) {
+            const bool gated = scenes::levelIsGated(level);
+            if (!miniGameDone && !gated) continue;
+            SCOPED_TRACE("level " + std::to_string(level) +
+                         (miniGameDone ? "" : ", mini-game due"));
+            TestHost h;
+            h.world().setScenes(scenes::sceneList());
+            completeMiniGames(h.store());
+            h.store().setInt("level", level);
+            h.store().setInt("question", 3 * (level - 1) + 1);
+            int gate = 0;  // the number of the mini-game waiting before the level
+            for (const scenes::MapStop& s : scenes::mapStops(mapLevels()))
+                if (s.miniGame && s.gatedLevel == level) gate = s.number;
+            EXPECT_EQ(gate != 0, gated);
+            if (!miniGameDone) h.store().setInt("mg" + std::to_string(gate), 0);
+            h.world().loadSceneNow(3);
+            GameObject* miniGame = gate ? h.find("MiniGame" + std::to_string(gate)) : nullptr;
+            ASSERT_EQ(miniGame != nullptr, gated);
+            h.advance(2.1);
+            GameObject* button = h.find("Level" + std::to_string(level));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(inView(*button));
+            EXPECT_EQ(button->find("CurrentMode")->activeSelf(), miniGameDone);
+            EXPECT_EQ(button->find("LockedMode")->activeSelf(), !miniGameDone);
+            if (miniGame) {
+                EXPECT_TRUE(inView(*miniGame));
+                EXPECT_EQ(miniGame->find("CompletedMode")->activeSelf(), miniGameDone);
+            }
+            if (!miniGameDone) {
+                EXPECT_TRUE(miniGame->find("CurrentMode/Highlight")->activeSelf());
+                EXPECT_TRUE(miniGame->getComponent<Button>()->interactable);
+            }
+            auto shows = [&](int other, const char* look) {
+                return h.find("Level" + std::to_string(other))->find(look)->activeSelf();
+            };
+            if (level > 1) {
+                EXPECT_TRUE(shows(level - 1, "CompletedMode"));
+            }
+            if (level < mapLevels()) {
+                EXPECT_TRUE(shows(level + 1, "LockedMode"));
+            }
+            EXPECT_EQ(h.world().nameErrors(), 0);
         }
-        if (level < scenes::kMapLevels) {
-            EXPECT_TRUE(h.find("Level" + std::to_string(level + 1) + "/LockedMode"));
-        }
-        EXPECT_EQ(h.world().nameErrors(), 0);
     }
 }
 
@@ -177,11 +228,11 @@ TEST_F(StartMapTest, LevelTwelveMidLevel) {
 }
 
 TEST_F(StartMapTest, BeyondTheLastButtonEveryLevelIsCompletedAndTheMapStaysAtTheTop) {
-    saveLevel(scenes::kMapLevels + 1);
+    saveLevel(mapLevels() + 1);
     host.world().loadSceneNow(3);
     host.advance(1.1);
-    EXPECT_EQ(contentY(), scenes::kMapScrollTop);
-    for (int level = 1; level <= scenes::kMapLevels; ++level) expectLook(level, Look::Completed);
+    EXPECT_EQ(contentY(), extent().scrollTop);
+    for (int level = 1; level <= mapLevels(); ++level) expectLook(level, Look::Completed);
 }
 
 TEST_F(StartMapTest, FingerScrollsTheMapWithinItsContent) {
@@ -194,10 +245,11 @@ TEST_F(StartMapTest, FingerScrollsTheMapWithinItsContent) {
     EXPECT_LT(contentY(), 5300.f - 300);
     for (int i = 0; i < 5; ++i) host.drag({0, -1000}, {0, 1000}, 0.2);
     host.advance(2);
-    EXPECT_EQ(contentY(), scenes::kMapScrollBottom);
-    for (int i = 0; i < 6; ++i) host.drag({0, 1000}, {0, -1000}, 0.2);
+    EXPECT_EQ(contentY(), extent().scrollBottom);
+    for (int i = 0; i < 100 && contentY() > extent().scrollTop; ++i)
+        host.drag({0, 1000}, {0, -1000}, 0.2);
     host.advance(2);
-    EXPECT_EQ(contentY(), scenes::kMapScrollTop);
+    EXPECT_EQ(contentY(), extent().scrollTop);
 }
 
 // The music starts at the saved setting; a first launch has none saved yet and plays it.
