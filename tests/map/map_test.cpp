@@ -246,6 +246,29 @@ INSTANTIATE_TEST_SUITE_P(
         return l < 0 ? "minus" + std::to_string(-l) : std::to_string(l);
     });
 
+// Past the fixed table the map goes on in stretches of three levels, each centred on its level
+// buttons and the mini-game one of them waits for; a level without a button has no target.
+TEST_F(MapTest, PastTheTableEachStretchIsCentredOnItsStops) {
+    struct Case {
+        int level;
+        int tiedToLevel;  // 0: no mini-game
+        std::optional<float> y;
+    };
+    // Level i + 1 stands at y -9000 + 300 i; the mini-game at y -9000.
+    for (const Case& c :
+         {Case{26, 0, 1200.f}, Case{28, 0, 1200.f}, Case{29, 0, 450.f},
+          Case{27, 28, (9000.f + 900.f) / 2}, Case{30, 0, 450.f}, Case{31, 0, std::nullopt}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        if (c.tiedToLevel)
+            load(30, MiniGameSetup{.tiedToLevel = c.tiedToLevel});
+        else
+            load(30);
+        auto* manager = host.findComponent<MapManager>("MapManager");
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->ScrollTargetFor(c.level), c.y);
+    }
+}
+
 TEST_F(MapTest, EarlierLevelsCompletedLaterOnesLocked) {
     save({3, 7});
     load(5);

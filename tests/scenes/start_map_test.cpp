@@ -2,10 +2,17 @@
 // the map gives its buttons, the layout against the map's scroll targets, and touches on a map
 // that the faded start screen still lies over.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "map/MapLevelButton.h"
+#include "map/MapManager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/mixer.h"
 #include "platform/testing/test_host.h"
@@ -210,6 +217,120 @@ TEST_F(StartMapTest, EachLevelAndItsMiniGameAreInViewOnItsStretch) {
             EXPECT_EQ(h.world().nameErrors(), 0);
         }
     }
+}
+
+// The first stop waits before level 4: it takes the current look two seconds after the map
+// starts, plays its game, shows completed once the end panel's next has marked it, and can be
+// played again; the level then becomes current with its unlock animation.
+TEST_F(StartMapTest, FirstMiniGameStopGatesLevelFour) {
+    saveLevel(4);
+    host.world().loadSceneNow(3);
+    mapLoadedAt = host.world().time();
+    host.frame();
+    EXPECT_EQ(host.store().getInt("mg1"), 0);
+    EXPECT_TRUE(host.store().hasKey("mg1"));
+    EXPECT_TRUE(host.find("MiniGame1/LockedMode/LockStar"));
+    advanceToMapTime(1.1);
+    expectLook(4, Look::Locked);
+    EXPECT_TRUE(host.log().contains("Burda"));
+    advanceToMapTime(2.1);
+    EXPECT_TRUE(host.find("MiniGame1/CurrentMode/Highlight"));
+    EXPECT_TRUE(host.find("MiniGame1/LockedMode")) << "the unlock animation starts over the lock";
+    advanceToMapTime(3.5);
+    EXPECT_FALSE(host.find("MiniGame1/LockedMode"));
+    expectLook(4, Look::Locked);
+    ASSERT_TRUE(host.tap("MiniGame1"));
+    host.frame();
+    EXPECT_EQ(host.world().activeSceneIndex(), 4);
+    EXPECT_EQ(host.store().getInt("miniGameIndex"), 1);
+    EXPECT_EQ(host.store().getInt("miniGameEnum"), 0);
+
+    // What the end panel's next button does: mark it and go back to the map.
+    host.store().setInt("mg" + std::to_string(host.store().getInt("miniGameIndex")), 1);
+    host.world().loadScene(3);
+    host.frame();
+    mapLoadedAt = host.world().time();
+    host.frame();
+    EXPECT_TRUE(host.find("MiniGame1/CompletedMode"));
+    EXPECT_FALSE(host.find("MiniGame1/CurrentMode/Highlight"));
+    advanceToMapTime(1.1);
+    expectLook(4, Look::Current);
+    EXPECT_TRUE(shows(4, "LockedMode"));
+    advanceToMapTime(1.65);
+    EXPECT_TRUE(shows(4, "OpenEffect"));
+    advanceToMapTime(2.5);
+    EXPECT_FALSE(shows(4, "LockedMode"));
+    ASSERT_TRUE(host.tap("MiniGame1"));  // a completed mini-game replays
+    host.frame();
+    EXPECT_EQ(host.world().activeSceneIndex(), 4);
+}
+
+// The mini-game stops take turns through the three paying games, each before the level it gates.
+TEST_F(StartMapTest, MiniGameStopsTakeTurnsAlongThePath) {
+    host.world().loadSceneNow(3);
+    host.frame();
+    int seen = 0, lastGate = 0;
+    for (const scenes::MapStop& s : scenes::mapStops(mapLevels())) {
+        if (!s.miniGame) continue;
+        SCOPED_TRACE("MiniGame" + std::to_string(s.number));
+        EXPECT_EQ(s.number, ++seen);
+        if (lastGate) {
+            EXPECT_GE(s.gatedLevel - lastGate, 3);
+            EXPECT_LE(s.gatedLevel - lastGate, 4);
+        } else {
+            EXPECT_EQ(s.gatedLevel, 4);
+        }
+        lastGate = s.gatedLevel;
+        auto* mg = host.findComponent<MapLevelButton>("MiniGame" + std::to_string(s.number));
+        ASSERT_NE(mg, nullptr);
+        EXPECT_TRUE(mg->isMiniGame);
+        EXPECT_EQ(mg->miniGameIndex, s.number);
+        const int scene = 4 + (s.number - 1) % 3;
+        EXPECT_EQ(mg->miniGameOne, scene == 4);
+        EXPECT_EQ(mg->miniGameTwo, scene == 5);
+        EXPECT_EQ(mg->miniGameThree, scene == 6);
+        auto* level = host.findComponent<MapLevelButton>("Level" + std::to_string(s.gatedLevel));
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->connectedMiniGame.get(), mg);
+    }
+    EXPECT_GE(seen, 3);
+}
+
+// One level button per three questions of the catalogue, rounded up, so no level the saved
+// progress can reach falls off the map.
+TEST_F(StartMapTest, LevelButtonsFollowTheCatalogue) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("wyr_map_catalogue_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "data");
+    {
+        std::ofstream(dir / "data" / "cards.json")
+            << R"({"cards": [{"locked": "Card?", "unlocked": "Card!"}]})";
+    }
+    ::setenv("WYR_ASSET_DIR", dir.c_str(), 1);
+    for (const auto& [questions, levels] :
+         std::vector<std::pair<int, int>>{{1, 1}, {3, 1}, {4, 2}, {13, 5}, {300, 100}}) {
+        SCOPED_TRACE(std::to_string(questions) + " questions");
+        {
+            std::ofstream out(dir / "data" / "questions.json");
+            out << R"({"questions": [)";
+            for (int q = 1; q <= questions; ++q)
+                out << (q > 1 ? "," : "") << R"({"questionNo": )" << q
+                    << R"(, "mechanic": "Slider", "keyword": "pick", "leftOption": "left )" << q
+                    << R"(", "rightOption": "right", "picture": "", "genericGuy": true})";
+            out << "]}";
+        }
+        TestHost h;
+        h.world().setScenes(scenes::sceneList());
+        h.world().loadSceneNow(3);
+        h.frame();
+        auto* manager = h.findComponent<MapManager>("MapManager");
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->levelButtons.size(), static_cast<size_t>(levels));
+        EXPECT_NE(h.find("Level" + std::to_string(levels)), nullptr);
+        EXPECT_EQ(h.find("Level" + std::to_string(levels + 1)), nullptr);
+    }
+    ::unsetenv("WYR_ASSET_DIR");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartMapTest, LevelTwelveMidLevel) {
