@@ -179,7 +179,7 @@ MapLevelButton& mapButton(wyr::World& w, wyr::GameObject& content, const MapStop
 
     if (s.miniGame) {
         // Which game waits here shows in every look, the lock included.
-        image(w, o, "Icon", kindIcon(s.kind), {0, 6}, {120, 120});
+        image(w, o, "Icon", kindIcon(s.kind), {0, 16}, {108, 108});
     } else {
         wyr::Text& label = text(w, o, "Number", std::to_string(s.number), {0, 10},
                                 {kButtonSize, kButtonSize}, 92, palette::white);
