@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "minigames/sixth_sense/Fortunes.h"
 #include "questions/Content.h"
 
 namespace app {
@@ -12,11 +13,24 @@ void printProblems(const content::Content& c, std::ostream& out) {
     for (const content::Problem& p : c.problems) out << p.text() << '\n';
 }
 
+// Every content file the game reads, with all their problems in one list.
+struct AllContent {
+    content::Content c;
+    std::vector<std::string> fortunes;
+};
+
+AllContent loadAll(const std::string& dir) {
+    AllContent all{content::load(dir), {}};
+    all.fortunes = content::loadFortunes(dir, all.c.problems);
+    return all;
+}
+
 }  // namespace
 
 int checkContent(std::ostream& out) {
     const std::string dir = content::assetDirectory();
-    content::Content c = content::load(dir);
+    AllContent all = loadAll(dir);
+    const content::Content& c = all.c;
     if (!c.ok()) {
         printProblems(c, out);
         out << c.problems.size() << (c.problems.size() == 1 ? " problem" : " problems") << " in "
@@ -26,14 +40,14 @@ int checkContent(std::ostream& out) {
     size_t dragDrop = 0;
     for (const QuestionSO& q : c.questions) dragDrop += q.mechanic == MecType::DragDrop;
     out << "content ok: " << c.questions.size() << " questions (" << dragDrop << " drag and drop), "
-        << c.figures.size() << " figures, " << c.cards.unlocked.size() << " cards (" << dir
-        << "/data)\n";
+        << c.figures.size() << " figures, " << c.cards.unlocked.size() << " cards, "
+        << all.fortunes.size() << " fortunes (" << dir << "/data)\n";
     return 0;
 }
 
 bool contentUsable(std::ostream& err) {
     const std::string dir = content::assetDirectory();
-    content::Content c = content::load(dir);
+    const content::Content c = loadAll(dir).c;
     if (c.ok()) return true;
     err << "wyr: the game content is broken, fix these and start again:\n";
     printProblems(c, err);

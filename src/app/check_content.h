@@ -1,7 +1,7 @@
 #pragma once
 // `wyr --check-content` and the content check before the first scene: the question catalogue, the
-// drag figures and the reward cards are read from the asset directory and every problem is printed
-// by file and record.
+// drag figures, the reward cards and the cookie's fortunes are read from the asset directory and
+// every problem is printed by file and record.
 #include <iosfwd>
 
 namespace app {

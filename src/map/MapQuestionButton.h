@@ -1,5 +1,6 @@
 #pragma once
-// A decorative question button of the map; it has no behaviour of its own.
+// The map's question bubble; no behaviour of its own: the scene wires its tap to show the
+// bonus pop-up (MapQuestionPopUp).
 #include "platform/engine/world.h"
 
 class MapQuestionButton : public wyr::Component {

@@ -6,5 +6,7 @@ void MapQuestionPopUp::ExitButton() {
     gameObject().setActive(false);
 }
 
-// The pop-up offers nothing to play yet.
-void MapQuestionPopUp::PlayButton() {}
+// The pop-up offers the sixth-sense bonus round.
+void MapQuestionPopUp::PlayButton() {
+    world().loadScene(kBonusRoundScene);
+}

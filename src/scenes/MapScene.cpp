@@ -13,6 +13,7 @@
 #include "platform/ui/ui.h"
 #include "questions/Content.h"
 #include "scenes/Build.h"
+#include "scenes/MapBonus.h"
 #include "scenes/MapLayout.h"
 #include "scenes/OnlineServices.h"
 #include "ui/UIEffects.h"
@@ -271,6 +272,8 @@ void buildMapScene(wyr::World& w) {
     if (std::optional<float> y = manager.ScrollTargetFor(level))
         content.localPosition.y =
             std::clamp(*y - kOpeningGlide, extent.scrollTop, extent.scrollBottom);
+
+    addMapBonus(w);
 }
 
 }  // namespace scenes

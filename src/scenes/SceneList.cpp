@@ -3,6 +3,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/MapScene.h"
 #include "scenes/QuestionScene.h"
+#include "scenes/SixthSenseScenes.h"
 #include "scenes/StartScene.h"
 
 namespace scenes {
@@ -23,6 +24,7 @@ std::vector<wyr::SceneBuilder> sceneList() {
         buildComingSoonScene,  // 4-6: the mini-games (not built yet)
         buildComingSoonScene,
         buildComingSoonScene,
+        buildSixthSenseScene,  // 7: sixth-sense bonus round, offered by the map's question bubble
     };
 }
 

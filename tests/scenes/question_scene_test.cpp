@@ -69,7 +69,7 @@ class QuestionSceneTest : public ::testing::Test {
 };
 
 TEST_F(QuestionSceneTest, BuildsWithEveryStableNameAndNoErrors) {
-    ASSERT_EQ(host.world().sceneCount(), 7);
+    ASSERT_EQ(host.world().sceneCount(), 8);  // 0-6 and the bonus round, 7
     host.world().loadSceneNow(1);
     host.advance(1.5);
     EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
