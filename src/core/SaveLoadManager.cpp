@@ -60,7 +60,9 @@ void SaveLoadManager::QuestionAnswered() {
 }
 
 bool SaveLoadManager::AllQuestionsAnswered() {
-    return Prefs::GetInt("question") >=
+    // Past the last question, not at it: the last one is asked too, so a catalogue of whole
+    // levels ends on a level end and the numbering restarts with the next level.
+    return Prefs::GetInt("question") >
            static_cast<int>(QuestionManager::Instance()->questions.size());
 }
 

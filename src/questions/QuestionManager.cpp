@@ -49,9 +49,15 @@ void QuestionManager::start() {
     const int size = static_cast<int>(questions.size());
     int q = Prefs::GetInt("question");
     if (q < 1 || q > size) {
-        // A catalogue that shrank under the saved number: start over rather than read past it.
-        wyr::log::warning("Stored question " + std::to_string(q) + " is outside the catalogue of " +
-                          std::to_string(size) + " questions; numbering restarts at 1");
+        if (q == size + 1) {
+            // The last question closed a level and the map led on: a new pass begins.
+            wyr::log::warning("All questions answered!!!");
+        } else {
+            // A catalogue that shrank under the saved number: start over, not read past it.
+            wyr::log::warning("Stored question " + std::to_string(q) +
+                              " is outside the catalogue of " + std::to_string(size) +
+                              " questions; numbering restarts at 1");
+        }
         progress->ResetQuestionData();
         q = 1;
     }

@@ -97,9 +97,9 @@ TEST(SaveLoadTest, AllQuestionsAnsweredFromTheStoredNumber) {
     TestHost host;
     QuestionManager::Instance()->questions.resize(30);
     SaveLoadManager* s = SaveLoadManager::Instance();
-    host.store().setInt("question", 29);
-    EXPECT_FALSE(s->AllQuestionsAnswered());
     host.store().setInt("question", 30);
+    EXPECT_FALSE(s->AllQuestionsAnswered()) << "the last question is still to be asked";
+    host.store().setInt("question", 31);
     EXPECT_TRUE(s->AllQuestionsAnswered());
 }
 

@@ -49,4 +49,31 @@ TEST_F(QuestionScene, ThreeAnswersFromAFreshStoreReachTheLevelEnd) {
     EXPECT_EQ(w.nameErrors(), 0);
 }
 
+// The last question of the catalogue is asked and closes its level; the numbering then restarts
+// with the next level, so the wrap never stretches a level past its three questions.
+TEST_F(QuestionScene, TheWrapRestartsTheNumberingOnALevelBoundary) {
+    options.questions = qtest::catalogue(6);
+    load(4, 2);
+    for (int q = 4; q <= 6; ++q) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(s.leftText->text, "left " + std::to_string(q));
+        EXPECT_FALSE(s.panelBody->activeSelf());
+        releaseAt(0);
+        host.advance(4);
+        ASSERT_TRUE(host.tap("Next"));
+        host.frame();
+    }
+    EXPECT_TRUE(s.panelBody->activeSelf()) << "the catalogue's last question ends level 2";
+    EXPECT_EQ(stored("level"), 3);
+    EXPECT_EQ(stored("question"), 7);
+
+    // The map's level button loads the question scene again.
+    loadScenes();
+    EXPECT_TRUE(host.log().contains("All questions answered!!!"));
+    EXPECT_EQ(stored("question"), 1);
+    EXPECT_EQ(s.leftText->text, "left 1");
+    EXPECT_EQ(s.progress->fillAmount, 0.f);
+    EXPECT_EQ(s.caption->text, "LEVEL\n3");
+}
+
 }  // namespace

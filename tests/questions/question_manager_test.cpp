@@ -44,8 +44,10 @@ TEST_F(QuestionScene, GenericGuyReplacesThePicture) {
     EXPECT_TRUE(s.picture.object()->activeSelf());
 }
 
+// The last question answered without closing a level (a level bar of other than three).
 TEST_F(QuestionScene, CatalogueEndRestartsTheNumbering) {
-    load(9, 3);  // the last question of a catalogue of 9
+    load(9, 3);                           // the last question of a catalogue of 9
+    host.store().setInt("question", 10);  // as the answer leaves it
     s.next->setActive(true);
     ASSERT_TRUE(host.tap("Next"));
     EXPECT_TRUE(host.log().contains("All questions answered!!!"));
