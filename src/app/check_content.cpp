@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "minigames/sixth_sense/Fortunes.h"
+#include "minigames/slide_to_side/SlideCatalogue.h"
 #include "questions/Content.h"
 
 namespace app {
@@ -17,11 +18,15 @@ void printProblems(const content::Content& c, std::ostream& out) {
 struct AllContent {
     content::Content c;
     std::vector<std::string> fortunes;
+    size_t slideItems = 0;
 };
 
 AllContent loadAll(const std::string& dir) {
     AllContent all{content::load(dir), {}};
     all.fortunes = content::loadFortunes(dir, all.c.problems);
+    slide_catalogue::Catalogue slides = slide_catalogue::load(dir);
+    all.c.problems.insert(all.c.problems.end(), slides.problems.begin(), slides.problems.end());
+    all.slideItems = slides.items.size();
     return all;
 }
 
@@ -42,6 +47,7 @@ int checkContent(std::ostream& out) {
     out << "content ok: " << c.questions.size() << " questions (" << dragDrop << " drag and drop), "
         << c.figures.size() << " figures, " << c.cards.unlocked.size() << " cards, "
         << all.fortunes.size() << " fortunes (" << dir << "/data)\n";
+    out << "sorting quiz ok: " << all.slideItems << " items\n";
     return 0;
 }
 

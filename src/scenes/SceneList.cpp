@@ -4,6 +4,7 @@
 #include "scenes/MapScene.h"
 #include "scenes/QuestionScene.h"
 #include "scenes/SixthSenseScenes.h"
+#include "scenes/SlideToSideScene.h"
 #include "scenes/StartScene.h"
 
 namespace scenes {
@@ -21,9 +22,9 @@ std::vector<wyr::SceneBuilder> sceneList() {
         buildQuestionScene,    // 1: question scene, slider mechanic
         buildComingSoonScene,  // 2: question scene, drag and drop (not built yet)
         buildMapScene,         // 3: level map
-        buildComingSoonScene,  // 4-6: the mini-games (not built yet)
-        buildComingSoonScene,
-        buildComingSoonScene,
+        buildComingSoonScene,  // 4: the matching mini-game (not built yet)
+        [](wyr::World& w) { buildSlideToSideScene(w); },  // 5: slide-to-side sorting quiz
+        buildComingSoonScene,  // 6: sixth sense II (not built yet)
         buildSixthSenseScene,  // 7: sixth-sense bonus round, offered by the map's question bubble
     };
 }
