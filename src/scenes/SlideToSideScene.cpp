@@ -158,7 +158,7 @@ void buildSlideToSideScene(World& w, std::vector<QuestionSlideToSideSO> items) {
     wyr::Image& bubble = image(w, tutorial, "Bubble", "", {0, kHintY}, {940, 170}, pal::white);
     bubble.cornerRadius = 60;
     text(w, bubble.gameObject(), "Text", "Push the slider to the right answer\nand let go!",
-         {0, 0}, {900, 150}, 48, pal::violet);
+         {0, 0}, {920, 150}, 44, pal::violet);
     GameObject& hand =
         image(w, tutorial, "Hand", "hand", {30, kSliderY - 110}, {170, 204}).gameObject();
     ScaleUpDownUIEffect& pulse = hand.addComponent<ScaleUpDownUIEffect>();

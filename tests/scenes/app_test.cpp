@@ -50,6 +50,7 @@ class AppTest : public ::testing::Test {
         fs::create_directory_symlink(kAssets / "audio", a / "audio");
         fs::copy_file(kAssets / "data" / "cards.json", a / "data" / "cards.json");
         fs::copy_file(kAssets / "data" / "figures.json", a / "data" / "figures.json");
+        fs::copy_file(kAssets / "data" / "slide_to_side.json", a / "data" / "slide_to_side.json");
         std::ofstream(a / "data" / "questions.json") << questions;
         return a.string();
     }
