@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "scenes/SceneList.h"
 #include "slide_scene.h"
 
 using namespace slidetest;
@@ -19,6 +20,38 @@ const Color kViolet = Color::hex(0x7B5CFA);
 bool sameColor(Color a, Color b) {
     return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f &&
            std::abs(a.b - b.b) < 1e-3f;
+}
+
+constexpr std::string_view kStableNames[] = {
+    "SlideSlider",         "SlideQuestionText", "SlideLeftAnswerText", "SlideRightAnswerText",
+    "SlideTimer",          "SlideLeftText",     "SlideCorrectBanner",  "SlideTutorialPanel",
+    "MGSlideToSideManager"};
+
+int countNamed(const GameObject& o, std::string_view name) {
+    int n = o.name() == name ? 1 : 0;
+    for (int i = 0; i < o.childCount(); ++i) n += countNamed(*o.child(i), name);
+    return n;
+}
+
+TEST(SlideToSideScene, BuildsFromTheShippedCatalogueWithEveryStableName) {
+    TestHost host(3);
+    host.world().setScenes(scenes::sceneList());
+    host.world().loadSceneNow(5);
+    host.advance(1);
+    EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
+    EXPECT_EQ(host.world().nameErrors(), 0);
+    for (std::string_view name : kStableNames) {
+        int n = 0;
+        for (GameObject* root : host.world().roots()) n += countNamed(*root, name);
+        EXPECT_EQ(n, 1) << name;
+    }
+    EXPECT_TRUE(host.find("SlideSlider/Handle"));
+    auto* game = host.world().findObjectOfType<MGSlideToSideManager>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->questionToAskList.size(), 25u);
+    EXPECT_EQ(host.store().getInt("miniGameEnum"), 0);
+    EXPECT_EQ(host.findComponent<Text>("SlideLeftText")->text, "25 left");
+    EXPECT_EQ(host.findComponent<Text>("TimerText")->text, "59");
 }
 
 struct Count {
