@@ -119,7 +119,12 @@ TEST_F(SlideToSideApp, EveryItemAnsweredCorrectlyPaysTwentyEachAtThePanel) {
               "wait 2.5\n"
               "expect active SlideCorrectBanner false\n"
               "expect active SlideSlider false\n"
-              "expect text MiniGameCoinText " + coins + "\n";
+              "expect text MiniGameCoinText " + coins + "\n"
+              "wait 4.2\n"
+              "tap MiniGameNextButton\n"
+              "wait 0.5\n"
+              "expect scene 3\n"
+              "expect key money " + coins + "\n";
     testsupport::Outcome r = play(script, "full");
     EXPECT_EQ(r.status, 0) << script << "\n" << r.output;
     EXPECT_NE(r.output.find("\"event\":\"done\""), std::string::npos) << r.output;

@@ -274,6 +274,10 @@ TEST_F(SlideScene, ThreeCorrectAnswersPaySixtyAndWrongOnesNothing) {
     host.advance(3.6);
     EXPECT_EQ(panel->collectedMoney, 60);
     EXPECT_EQ(label("MiniGameCoinText"), "60");
+    // Paid into the wallet when the player leaves through the panel.
+    host.advance(4.2);
+    ASSERT_TRUE(host.tap("MiniGameNextButton"));
+    EXPECT_EQ(host.store().getInt("money"), 60);
 }
 
 // A push during the 0.5 s shrink used to count and, on the last item, start the end sequence a
