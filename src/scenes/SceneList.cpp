@@ -24,8 +24,8 @@ std::vector<wyr::SceneBuilder> sceneList() {
         buildMapScene,         // 3: level map
         buildComingSoonScene,  // 4: the matching mini-game (not built yet)
         [](wyr::World& w) { buildSlideToSideScene(w); },  // 5: slide-to-side sorting quiz
-        buildComingSoonScene,  // 6: sixth sense II (not built yet)
-        buildSixthSenseScene,  // 7: sixth-sense bonus round, offered by the map's question bubble
+        buildSixthSenseIIScene,  // 6: sixth-sense II with the fortune cookie
+        buildSixthSenseScene,    // 7: sixth-sense bonus round, offered by the map's question bubble
     };
 }
 

@@ -6,6 +6,7 @@
 
 namespace scenes {
 
-void buildSixthSenseScene(wyr::World& w);  // scene 7
+void buildSixthSenseIIScene(wyr::World& w);  // scene 6
+void buildSixthSenseScene(wyr::World& w);    // scene 7
 
 }  // namespace scenes

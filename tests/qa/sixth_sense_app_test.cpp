@@ -1,6 +1,8 @@
 // The sixth-sense games through the app binary: the map's bonus pop-up into the bonus round and
-// its next button into the question scene (tests/qa/map_bonus.wyr). Each run is in a directory of
-// its own with a docs/ folder, where the scripts' screenshots land.
+// its next button into the question scene (tests/qa/map_bonus.wyr), and sixth-sense II started
+// directly with a seed that hits, through the cookie to the end panel and out with 100 coins
+// (tests/qa/sixth_sense_cookie.wyr). Each run is in a directory of its own with a docs/ folder,
+// where the scripts' screenshots land.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,6 +49,11 @@ class SixthSenseAppTest : public ::testing::Test {
 
 TEST_F(SixthSenseAppTest, MapBonusPopUpIntoTheBonusRoundAndOnToTheQuestionScene) {
     play("map_bonus.wyr", 3, 4, {"map-bonus.png", "sixth-sense.png", "sixth-sense-reveal.png"});
+}
+
+TEST_F(SixthSenseAppTest, SixthSenseIIHitThroughTheCookieToTheEndPanelAndOutWithAHundredCoins) {
+    play("sixth_sense_cookie.wyr", 6, 7,
+         {"sixth-sense-ii.png", "sixth-sense-ii-reveal.png", "cookie-fortune.png"});
 }
 
 }  // namespace

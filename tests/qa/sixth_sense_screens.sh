@@ -13,4 +13,6 @@ run() {  # run SCENE SEED SCRIPT
   grep -q '"event":"done".*"ok":true' "$tmp/$3.jsonl" || { cat "$tmp/$3.jsonl"; exit 1; }
 }
 run 3 4 map_bonus.wyr
-echo "docs/map-bonus.png docs/sixth-sense.png docs/sixth-sense-reveal.png"
+run 6 7 sixth_sense_cookie.wyr
+echo "docs/map-bonus.png docs/sixth-sense.png docs/sixth-sense-reveal.png docs/sixth-sense-ii.png"
+echo "docs/sixth-sense-ii-reveal.png docs/cookie-fortune.png"
