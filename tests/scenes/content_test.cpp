@@ -19,8 +19,8 @@ TEST(Content, ShippedContentPasses) {
     content::Content c = content::load(content::assetDirectory());
     EXPECT_TRUE(c.ok()) << texts(c.problems);
     EXPECT_EQ(c.questions.size(), 109u);
-    ASSERT_EQ(c.cards.locked.size(), 16u);
-    EXPECT_EQ(c.cards.unlocked.size(), 16u);
+    EXPECT_GE(c.cards.locked.size(), 20u);
+    EXPECT_EQ(c.cards.unlocked.size(), c.cards.locked.size());
     // Entry k-1 is question number k, and the generic figure stands in for a missing picture.
     EXPECT_EQ(c.questions.front().questionNo, 1);
     EXPECT_EQ(c.questions.front().questionSprite, "q_sea_mountains");
