@@ -23,7 +23,7 @@ std::vector<wyr::SceneBuilder> sceneList() {
         buildComingSoonScene,  // 2: question scene, drag and drop (not built yet)
         buildMapScene,         // 3: level map
         buildComingSoonScene,  // 4: the matching mini-game (not built yet)
-        [](wyr::World& w) { buildSlideToSideScene(w); },  // 5: slide-to-side sorting quiz
+        buildSlideToSideScene,  // 5: slide-to-side sorting quiz
         buildSixthSenseIIScene,  // 6: sixth-sense II with the fortune cookie
         buildSixthSenseScene,    // 7: sixth-sense bonus round, offered by the map's question bubble
     };

@@ -64,11 +64,9 @@ struct Side {
 Side sidePanel(World& w, GameObject& canvas, const char* name, const char* textName,
                const char* sprite, float x) {
     GameObject& panel = image(w, canvas, name, sprite, {x, kSidesY}, kSideSize).gameObject();
-    wyr::Text& answer =
-        fittedLabel(w, panel, textName, {0, 225}, {410, 230}, 66, pal::white);
+    wyr::Text& answer = fittedLabel(w, panel, textName, {0, 225}, {410, 230}, 66, pal::white);
     answer.outlineColor = withAlpha(pal::ink, 0.3f);
-    wyr::Image& picture =
-        image(w, panel, "Pinwheel", "slide_pinwheel", {0, -110}, {280, 280});
+    wyr::Image& picture = image(w, panel, "Pinwheel", "slide_pinwheel", {0, -110}, {280, 280});
     return {&panel, &answer, &picture};
 }
 
@@ -77,10 +75,10 @@ Side sidePanel(World& w, GameObject& canvas, const char* name, const char* textN
 void buildSlideToSideScene(World& w) {
     slide_catalogue::Catalogue c = slide_catalogue::load(content::assetDirectory());
     for (const content::Problem& p : c.problems) wyr::log::error("content: " + p.text());
-    buildSlideToSideScene(w, std::move(c.items));
+    buildSlideToSideSceneOf(w, std::move(c.items));
 }
 
-void buildSlideToSideScene(World& w, std::vector<QuestionSlideToSideSO> items) {
+void buildSlideToSideSceneOf(World& w, std::vector<QuestionSlideToSideSO> items) {
     // Made up front: one first made by a tween started from a pointer handler would join the
     // system list while the runtime walks it.
     w.system<wyr::TweenEngine>();
@@ -114,9 +112,8 @@ void buildSlideToSideScene(World& w, std::vector<QuestionSlideToSideSO> items) {
         sidePanel(w, canvas, "RightSide", "SlideRightAnswerText", "slide_side_right", kSideX);
 
     // ---- the answer slider ----
-    wyr::Image& strip =
-        image(w, canvas, "SlideSlider", "", {0, kSliderY}, {kSliderWidth, 180},
-              withAlpha(pal::white, 0));
+    wyr::Image& strip = image(w, canvas, "SlideSlider", "", {0, kSliderY}, {kSliderWidth, 180},
+                              withAlpha(pal::white, 0));
     strip.raycastTarget = true;  // the whole strip takes the finger
     GameObject& sliderObj = strip.gameObject();
     image(w, sliderObj, "Track", "slider_track", {0, 0}, {940, 90});
@@ -157,8 +154,8 @@ void buildSlideToSideScene(World& w, std::vector<QuestionSlideToSideSO> items) {
     tutorialFade.blocksRaycasts = false;
     wyr::Image& bubble = image(w, tutorial, "Bubble", "", {0, kHintY}, {940, 170}, pal::white);
     bubble.cornerRadius = 60;
-    text(w, bubble.gameObject(), "Text", "Push the slider to the right answer\nand let go!",
-         {0, 0}, {920, 150}, 44, pal::violet);
+    text(w, bubble.gameObject(), "Text", "Push the slider to the right answer\nand let go!", {0, 0},
+         {920, 150}, 44, pal::violet);
     GameObject& hand =
         image(w, tutorial, "Hand", "hand", {30, kSliderY - 110}, {170, 204}).gameObject();
     ScaleUpDownUIEffect& pulse = hand.addComponent<ScaleUpDownUIEffect>();

@@ -13,7 +13,7 @@ namespace scenes {
 void buildSlideToSideScene(wyr::World& w);
 
 // The same scene over the given catalogue (tests choose their own items).
-void buildSlideToSideScene(wyr::World& w, std::vector<QuestionSlideToSideSO> items);
+void buildSlideToSideSceneOf(wyr::World& w, std::vector<QuestionSlideToSideSO> items);
 
 // Seconds on the countdown when the game starts.
 inline constexpr float kSlideToSideSeconds = 60;

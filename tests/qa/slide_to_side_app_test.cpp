@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "minigames/slide_to_side/SlideCatalogue.h"
+#include "platform/store/key_value_store.h"
 #include "support/run_command.h"
 
 namespace {
@@ -46,6 +48,9 @@ class SlideToSideApp : public ::testing::Test {
         const fs::path data = dir_ / (name + "-data");
         fs::remove_all(data);
         fs::create_directories(data);
+        // A start from the map has saved "miniGameEnum"; its value does not matter.
+        if (fromTheMap_)
+            wyr::openSqliteStore((data / "progress.sqlite").string())->setInt("miniGameEnum", 4);
         std::ofstream(dir_ / (name + ".wyr")) << script;
         return run(dir_ / (name + ".wyr"), data);
     }
@@ -75,8 +80,9 @@ class SlideToSideApp : public ::testing::Test {
         return s;
     }
 
-    // Plays every item correctly, reading each from the screen; returns the script and the count.
-    std::string answerEverything(int& answered) {
+    // Plays every item correctly, reading each from the screen; returns the script, the count and
+    // the category played.
+    std::string answerEverything(int& answered, std::set<QuestionSlideTitleType>& played) {
         const auto catalogue = slide_catalogue::load(content::assetDirectory());
         EXPECT_TRUE(catalogue.ok());
         std::string script = "wait 0.5\nexpect scene 5\n";
@@ -95,6 +101,7 @@ class SlideToSideApp : public ::testing::Test {
                               << s.right;
                 break;
             }
+            played.insert(item->title);
             const bool left = item->correctSide == SideType::Left;
             script += "expect text SlideQuestionText " + item->question + "\n" +
                       "drag SlideSlider/Handle to " + (left ? "-480" : "480") +
@@ -105,31 +112,50 @@ class SlideToSideApp : public ::testing::Test {
     }
 
     fs::path dir_;
+    bool fromTheMap_ = false;
 };
 
-TEST_F(SlideToSideApp, EveryItemAnsweredCorrectlyPaysTwentyEachAtThePanel) {
+class SlideToSidePlay : public SlideToSideApp, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlideToSidePlay, EveryItemAnsweredCorrectlyPaysTwentyEachAtThePanel) {
+    fromTheMap_ = GetParam();
     int answered = 0;
-    std::string script = answerEverything(answered);
-    // A first play (no "miniGameEnum") sorts fruit and vegetables: 42 items, 25 played.
+    std::set<QuestionSlideTitleType> played;
+    std::string script = answerEverything(answered, played);
+    // Every category holds more than 25 items, so 25 are played.
     EXPECT_EQ(answered, 25);
+    ASSERT_EQ(played.size(), 1u);
+    // A first play (no "miniGameEnum") sorts fruit and vegetables; from the map a draw decides.
+    if (!fromTheMap_) {
+        EXPECT_EQ(*played.begin(), QuestionSlideTitleType::FruitOrVegetables);
+    }
     const std::string coins = std::to_string(20 * answered);
-    script += "expect text SlideLeftText 0 left\n"
-              "wait 1.2\n"
-              "expect text SlideCorrectBanner " + std::to_string(answered) + " Correct\n"
-              "wait 2.5\n"
-              "expect active SlideCorrectBanner false\n"
-              "expect active SlideSlider false\n"
-              "expect text MiniGameCoinText " + coins + "\n"
-              "wait 4.2\n"
-              "tap MiniGameNextButton\n"
-              "wait 0.5\n"
-              "expect scene 3\n"
-              "expect key money " + coins + "\n";
+    script +=
+        "expect text SlideLeftText 0 left\n"
+        "wait 1.2\n"
+        "expect text SlideCorrectBanner " +
+        std::to_string(answered) +
+        " Correct\n"
+        "wait 2.5\n"
+        "expect active SlideCorrectBanner false\n"
+        "expect active SlideSlider false\n"
+        "expect text MiniGameCoinText " +
+        coins +
+        "\n"
+        "wait 4.2\n"
+        "tap MiniGameNextButton\n"
+        "wait 0.5\n"
+        "expect scene 3\n"
+        "expect key money " +
+        coins + "\n";
     testsupport::Outcome r = play(script, "full");
     EXPECT_EQ(r.status, 0) << script << "\n" << r.output;
     EXPECT_NE(r.output.find("\"event\":\"done\""), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("\"ok\":false"), std::string::npos) << r.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, SlideToSidePlay, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "FromTheMap" : "FirstPlay"; });
 
 // The README's screenshots come from this script; run in a scratch folder, its docs/ is there.
 TEST_F(SlideToSideApp, ScreenshotScriptHolds) {

@@ -30,7 +30,8 @@ class Checker {
         if (it == rec.end()) return fail(n, name, " is missing");
         if (!it->is_string()) return fail(n, name, " is not text");
         out = it->get<std::string>();
-        if (out.find_first_not_of(" \t\r\n") == std::string::npos) return fail(n, name, " is empty");
+        if (out.find_first_not_of(" \t\r\n") == std::string::npos)
+            return fail(n, name, " is empty");
         return true;
     }
 

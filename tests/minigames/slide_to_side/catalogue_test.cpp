@@ -103,7 +103,8 @@ TEST(SlideCatalogue, BrokenFilesAndEmptyCategoriesAreNamed) {
         R"({"items": [{"questionNo": 1, "title": "ShortTall", "question": "Which is taller?",)"
         R"( "leftAnswer": "A giraffe", "rightAnswer": "A cat", "correctSide": "Left"}]})");
     ASSERT_EQ(one.problems.size(), 7u);
-    EXPECT_EQ(one.problems[0].text(), "slide_to_side.json: category FruitOrVegetables has no items");
+    EXPECT_EQ(one.problems[0].text(),
+              "slide_to_side.json: category FruitOrVegetables has no items");
     EXPECT_EQ(one.items.size(), 1u);
     EXPECT_EQ(slide_catalogue::load("/nonexistent/wyr-assets").problems.at(0).text(),
               "slide_to_side.json: cannot be read from /nonexistent/wyr-assets/data");

@@ -64,7 +64,7 @@ class SlideScene : public ::testing::Test {
               float seconds = scenes::kSlideToSideSeconds) {
         std::vector<SceneBuilder> list(6, [](World&) {});
         list[kScene] = [catalogue, seconds](World& w) {
-            scenes::buildSlideToSideScene(w, catalogue);
+            scenes::buildSlideToSideSceneOf(w, catalogue);
             w.findObjectOfType<MGSlideToSideManager>()->timerC = seconds;
         };
         host.world().setScenes(std::move(list));

@@ -23,9 +23,9 @@ bool sameColor(Color a, Color b) {
 }
 
 constexpr std::string_view kStableNames[] = {
-    "SlideSlider",         "SlideQuestionText", "SlideLeftAnswerText", "SlideRightAnswerText",
-    "SlideTimer",          "SlideLeftText",     "SlideCorrectBanner",  "SlideTutorialPanel",
-    "MGSlideToSideManager"};
+    "SlideSlider",          "SlideQuestionText",  "SlideLeftAnswerText",
+    "SlideRightAnswerText", "SlideTimer",         "SlideLeftText",
+    "SlideCorrectBanner",   "SlideTutorialPanel", "MGSlideToSideManager"};
 
 int countNamed(const GameObject& o, std::string_view name) {
     int n = o.name() == name ? 1 : 0;
@@ -307,8 +307,7 @@ class CategoryTest : public SlideScene, public ::testing::WithParamInterface<Sta
 TEST_P(CategoryTest, TheSavedKeyDecidesBetweenFruitAndADraw) {
     if (GetParam().keySaved) host.store().setInt("miniGameEnum", 6);
     std::vector<QuestionSlideToSideSO> all;
-    for (int t = 0; t < kQuestionSlideTitleCount; ++t)
-        all = all + items(3, static_cast<T>(t));
+    for (int t = 0; t < kQuestionSlideTitleCount; ++t) all = all + items(3, static_cast<T>(t));
     load(all);
     EXPECT_EQ(host.store().getInt("miniGameEnum"), GetParam().keySaved ? 6 : 0)
         << "only created when missing";
