@@ -17,6 +17,7 @@ struct AtlasRegion {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     int w = 0, h = 0;  // pixels
     uint32_t generation = 0;
+    bool opaque = false;  // every texel fully opaque (sprite rasters only)
     explicit operator bool() const { return texture != nullptr; }
 };
 

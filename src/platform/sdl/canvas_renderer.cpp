@@ -1,10 +1,9 @@
 #include "platform/sdl/canvas_renderer.h"
 
-#include <functional>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/pointer.h"
 
@@ -43,6 +42,46 @@ bool clipPiece(const Rect& clip, float& x0, float& y0, float& x1, float& y1) {
     return x1 > x0 && y1 > y0;
 }
 
+// The part of a box (pixels) inside the view: what a draw over it fills.
+float shownFraction(const Rect& box, const Rect& view) {
+    float w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (!(w > 0 && h > 0)) return 0;
+    float sw = std::min(box.x1, view.x1) - std::max(box.x0, view.x0),
+          sh = std::min(box.y1, view.y1) - std::max(box.y0, view.y0);
+    return sw > 0 && sh > 0 ? sw * sh / (w * h) : 0;
+}
+
+float area(const Rect& r) {
+    return std::max(0.f, r.x1 - r.x0) * std::max(0.f, r.y1 - r.y0);
+}
+
+// The pixel bounds of a local rect drawn through m.
+Rect pixelBounds(const Affine2& m, const Rect& r) {
+    Vec2 p[4] = {m.apply({r.x0, r.y0}), m.apply({r.x1, r.y0}), m.apply({r.x1, r.y1}),
+                 m.apply({r.x0, r.y1})};
+    Rect b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (const Vec2& q : p) {
+        b.x0 = std::min(b.x0, q.x);
+        b.y0 = std::min(b.y0, q.y);
+        b.x1 = std::max(b.x1, q.x);
+        b.y1 = std::max(b.y1, q.y);
+    }
+    return b;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Upright and not mirrored: local x to the right, local y up (pixels run down).
+bool upright(const Affine2& m) {
+    return std::abs(m.b) <= 1e-4f * std::abs(m.a) && std::abs(m.c) <= 1e-4f * std::abs(m.d) &&
+           m.a > 0 && m.d < 0;
+}
+
+// Pixel space with y up, so quads drawn through it keep their usual corner order.
+constexpr Affine2 kPixels{1, 0, 0, -1, 0, 0};
+
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, const std::string& assetDir,
@@ -50,7 +89,8 @@ CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, const std::string& assetD
     : r_(renderer),
       atlas_(renderer),
       sprites_(renderer, atlas_, assetDir + "/art"),
-      text_(atlas_, fontDir) {
+      text_(atlas_, fontDir),
+      layer_(renderer) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     atlas_.beforeUpload = [this] { flush(); };
@@ -76,6 +116,15 @@ void CanvasRenderer::flush() {
         verts_.swap(unshared_);
     }
     if (!indices_.empty()) {
+        for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
+            const SDL_FPoint &a = verts_[static_cast<size_t>(indices_[i])].position,
+                             &b = verts_[static_cast<size_t>(indices_[i + 1])].position,
+                             &c = verts_[static_cast<size_t>(indices_[i + 2])].position;
+            Rect box{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                     std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})};
+            float area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+            counting_.pixels += area * shownFraction(box, view_);
+        }
         SDL_RenderGeometry(r_, current_, verts_.data(), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
         ++counting_.batches;
@@ -165,6 +214,8 @@ bool CanvasRenderer::copy(const Affine2& m, const Piece& p, SDL_Color c) {
     SDL_SetTextureColorMod(current_, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(current_, c.a);
     SDL_RenderCopyF(r_, current_, &src, &dst);
+    counting_.pixels +=
+        dst.w * dst.h * shownFraction({dst.x, dst.y, dst.x + dst.w, dst.y + dst.h}, view_);
     ++counting_.batches;
     ++counting_.quads;
     return true;
@@ -188,6 +239,9 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     counting_ = {};
     lb_ = Letterbox::fit(width, height);
     canvasToPixels_ = lb_.matrix();
+    view_ = {static_cast<float>(lb_.offsetX), static_cast<float>(lb_.offsetY),
+             static_cast<float>(lb_.offsetX + lb_.viewWidth),
+             static_cast<float>(lb_.offsetY + lb_.viewHeight)};
     current_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
@@ -198,14 +252,287 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         warmedLoads_ = world.sceneLoads();
         warmHiddenSprites(world);
     }
-    for (Canvas* canvas : canvasesInDrawOrder(world))
-        forEachDrawnObject(*canvas, [this](GameObject& o, float alpha) { drawObject(o, alpha); });
-    drawVignette(world);
+    items_.clear();
+    constexpr float k = 1.f / kWorldPerCanvas;
+    for (Canvas* canvas : canvasesInDrawOrder(world)) {
+        GameObject& root = canvas->gameObject();
+        float alpha = 1;
+        for (GameObject* g = root.parent(); g; g = g->parent())
+            if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled()) alpha *= f->alpha;
+        const GameObject* above = root.parent();
+        collect(root,
+                canvasToPixels_ * Affine2{k, 0, 0, k, 0, 0} *
+                    (above ? above->worldMatrix() : Affine2{}),
+                alpha, true);
+    }
+    skipCovered();
+    vignetteCells_ = false;
+    size_t first = 0;
+    while (first < items_.size() && items_[first].skip) ++first;
+    if (first < items_.size() && drawScreenLayer(items_[first], world)) {
+        items_[first].skip = true;
+        ++counting_.drawn;
+        counting_.screenLayer = true;
+    }
+    for (const Item& it : items_)
+        if (!it.skip) {
+            drawObject(it);
+            ++counting_.drawn;
+        }
+    flush();
+    if (ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
+        fx && fx->enabled() && fx->vignette.intensity > 0.001f) {
+        if (vignetteCells_)
+            drawCells(layerVignette_, true);
+        else
+            drawVignette(*fx);
+    }
     flush();
     SDL_RenderSetClipRect(r_, nullptr);
     if (frame_ % 120 == 0) text_.prune(frame_);
     counting_.textures = static_cast<int>(atlas_.pageCount());
+    counting_.screens = counting_.pixels / std::max(1.f, area(view_));
     stats_ = counting_;
+}
+
+void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, bool root) {
+    if (!o.activeSelf() || o.isDestroyed()) return;
+    // One look at the components (the first of each kind counts, as getComponent finds it).
+    const Image* img = nullptr;
+    const Text* text = nullptr;
+    const Line* line = nullptr;
+    const FadeGroup* fade = nullptr;
+    for (const auto& c : o.components()) {
+        Component* p = c.get();
+        if (dynamic_cast<Canvas*>(p)) {
+            if (!root) return;  // drawn as its own canvas
+        } else if (auto* f = dynamic_cast<FadeGroup*>(p)) {
+            if (!fade) fade = f;
+        } else if (auto* i = dynamic_cast<Image*>(p)) {
+            if (!img) img = i;
+        } else if (auto* t = dynamic_cast<Text*>(p)) {
+            if (!text) text = t;
+        } else if (auto* l = dynamic_cast<Line*>(p)) {
+            if (!line) line = l;
+        }
+    }
+    if (fade && fade->enabled()) alpha *= fade->alpha;
+    if (alpha <= 0.001f) return;
+    const Affine2 m = parent * o.localMatrix();
+    // Switched off or wholly transparent: nothing to draw.
+    if (img && (!img->enabled() || toSdl(img->color, alpha).a == 0)) img = nullptr;
+    if (text && (!text->enabled() ||
+                 (toSdl(text->color, alpha).a == 0 && toSdl(text->outlineColor, alpha).a == 0)))
+        text = nullptr;
+    if (line && (!line->enabled() || toSdl(line->color, alpha).a == 0)) line = nullptr;
+    if (img || text || line) {
+        Rect r = localRect(o);
+        if (text) {
+            // A label may run past its rect (long words, many lines): a generous margin.
+            float grow = std::max({r.x1 - r.x0, r.y1 - r.y0, text->fontSize * 2});
+            r = {r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow};
+        }
+        if (line)
+            for (const Vec2& p : line->points) {
+                float hw = line->width;
+                r = {std::min(r.x0, p.x - hw), std::min(r.y0, p.y - hw), std::max(r.x1, p.x + hw),
+                     std::max(r.y1, p.y + hw)};
+            }
+        Rect px = pixelBounds(m, r);
+        if (overlaps(px, view_)) {
+            Item& it = items_.emplace_back(Item{&o, img, text, line, m, alpha, px});
+            if (img && !opaqueImage(it, it.solid)) it.solid = {0, 0, 0, 0};
+        } else {
+            ++counting_.culled;
+        }
+    }
+    for (int i = 0; i < o.childCount(); ++i) collect(*o.child(i), m, alpha, false);
+}
+
+// Whether the item's image fills its rect with opaque colour, and which whole pixels surely
+// (a pixel in from the filtered edges). Small images are not worth the look-up.
+bool CanvasRenderer::opaqueImage(const Item& it, Rect& solid) {
+    const Image& img = *it.img;
+    if (toSdl(img.color, it.alpha).a != 255 || !upright(it.m) ||
+        (img.fillMethod != FillMethod::None && img.fillAmount < 1) ||
+        area(it.px) < area(view_) / 64)
+        return false;
+    // A raster in the atlas fades into its padding at the edges; a flat rectangle or a texture
+    // of its own fills every pixel whose centre it covers.
+    float inset = 0;
+    if (img.sprite.empty()) {
+        if (img.cornerRadius > 0) return false;
+    } else {
+        if (img.preserveAspect) return false;
+        AtlasRegion region = sprites_.get(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+        if (!region.opaque) return false;
+        if (!(region.u0 == 0 && region.v0 == 0 && region.u1 == 1 && region.v1 == 1)) inset = 1;
+    }
+    if (software_) {
+        // The software renderer copies to the rect with position and size truncated.
+        float x0 = std::floor(it.px.x0), y0 = std::floor(it.px.y0);
+        solid = {x0 + inset, y0 + inset, x0 + std::floor(it.px.x1 - it.px.x0) - inset,
+                 y0 + std::floor(it.px.y1 - it.px.y0) - inset};
+    } else {
+        solid = {std::ceil(it.px.x0 - 0.5f) + inset, std::ceil(it.px.y0 - 0.5f) + inset,
+                 std::ceil(it.px.x1 - 0.5f) - inset, std::ceil(it.px.y1 - 0.5f) - inset};
+    }
+    return solid.x1 > solid.x0 && solid.y1 > solid.y0;
+}
+
+// Leaves out what opaque images drawn later hide wholly (the map's flat backdrop under its
+// tiles). Only sizeable draws are tested; the rest cost less to draw than to test.
+void CanvasRenderer::skipCovered() {
+    std::vector<size_t> solids;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (area(items_[i].solid) > 0) solids.push_back(i);
+    if (solids.empty()) return;
+    std::vector<Rect> left, next;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        if (area(it.px) < area(view_) / 64) continue;
+        left.assign(1, {std::max(it.px.x0, view_.x0), std::max(it.px.y0, view_.y0),
+                        std::min(it.px.x1, view_.x1), std::min(it.px.y1, view_.y1)});
+        for (size_t j : solids) {
+            if (j <= i) continue;
+            const Rect& s = items_[j].solid;
+            next.clear();
+            for (const Rect& p : left) {
+                if (!overlaps(p, s)) {
+                    next.push_back(p);
+                    continue;
+                }
+                // What of p lies outside s: above, below, then left and right of it.
+                float y0 = std::max(p.y0, s.y0), y1 = std::min(p.y1, s.y1);
+                if (p.y0 < s.y0) next.push_back({p.x0, p.y0, p.x1, s.y0});
+                if (p.y1 > s.y1) next.push_back({p.x0, s.y1, p.x1, p.y1});
+                if (p.x0 < s.x0) next.push_back({p.x0, y0, s.x0, y1});
+                if (p.x1 > s.x1) next.push_back({s.x1, y0, p.x1, y1});
+            }
+            left.swap(next);
+            if (left.empty() || left.size() > 32) break;
+        }
+        if (left.empty()) {
+            it.skip = true;
+            ++counting_.covered;
+        }
+    }
+}
+
+// The first thing drawn, when it is opaque art over the whole view: the screen layer, drawn
+// one texel a pixel without blending and, under a vignette, combined with it.
+bool CanvasRenderer::drawScreenLayer(const Item& base, World& world) {
+    if (!base.img || base.text || base.line || base.img->sprite.empty() || area(base.solid) <= 0)
+        return false;
+    SDL_Color tint = toSdl(base.img->color, base.alpha);
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
+    const float slack = 0.5f;
+    if (base.px.x0 > view_.x0 + slack || base.px.y0 > view_.y0 + slack ||
+        base.px.x1 < view_.x1 - slack || base.px.y1 < view_.y1 - slack)
+        return false;
+    float sw = 0, sh = 0;
+    const std::string* svg = sprites_.source(base.img->sprite, sw, sh);
+    if (!svg) return false;
+    SDL_Texture* plain = layer_.plain(base.img->sprite, *svg, lb_.viewWidth, lb_.viewHeight);
+    if (!plain) return false;
+    ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
+    float intensity = fx && fx->enabled() ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;
+    if (intensity <= 0.001f) {
+        cells_.assign(kCellsX * kCellsY, 0);
+        drawCells(plain, false);
+        return true;
+    }
+    ScreenLayer::Vignetted v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)),
+                                                toSdl(fx->vignette.color, 1));
+    if (!v.combined || !v.vignette) return false;
+    // Under whatever is drawn on top the plain background goes, and the vignette over both.
+    cells_.assign(kCellsX * kCellsY, 0);
+    bool after = false;
+    for (const Item& it : items_) {
+        if (&it == &base) {
+            after = true;
+            continue;
+        }
+        if (after && !it.skip) markCells(drawnBounds(it));
+    }
+    drawCells(v.combined, false);
+    drawCells(plain, true);
+    layerVignette_ = v.vignette;
+    vignetteCells_ = true;
+    return true;
+}
+
+// Pixels an item's draws touch: its rect, or for a label the glyphs it lays out.
+Rect CanvasRenderer::drawnBounds(const Item& it) {
+    if (!it.text || it.img || it.line) return it.px;
+    const Text& t = *it.text;
+    float pxPerUnit = it.m.scaleY();
+    if (t.text.empty() || !text_.usable() || !(t.fontSize * pxPerUnit >= 1)) return {0, 0, 0, 0};
+    const std::vector<GlyphQuad>& quads = text_.layout(t, *it.o, pxPerUnit, frame_);
+    if (quads.empty()) return {0, 0, 0, 0};
+    Rect local = quads.front().rect;
+    for (const GlyphQuad& q : quads)
+        local = {std::min(local.x0, q.rect.x0), std::min(local.y0, q.rect.y0),
+                 std::max(local.x1, q.rect.x1), std::max(local.y1, q.rect.y1)};
+    return pixelBounds(it.m, local);
+}
+
+void CanvasRenderer::markCells(const Rect& px) {
+    if (area(px) <= 0) return;
+    const float cw = (view_.x1 - view_.x0) / kCellsX, ch = (view_.y1 - view_.y0) / kCellsY;
+    int c0 = std::clamp(static_cast<int>(std::floor((px.x0 - view_.x0) / cw)), 0, kCellsX);
+    int c1 = std::clamp(static_cast<int>(std::ceil((px.x1 - view_.x0) / cw)), 0, kCellsX);
+    int r0 = std::clamp(static_cast<int>(std::floor((px.y0 - view_.y0) / ch)), 0, kCellsY);
+    int r1 = std::clamp(static_cast<int>(std::ceil((px.y1 - view_.y0) / ch)), 0, kCellsY);
+    for (int r = r0; r < r1; ++r)
+        std::fill(cells_.begin() + r * kCellsX + c0, cells_.begin() + r * kCellsX + c1, 1);
+}
+
+// The cells that are (or are not) marked, from a texture of the view's size, one texel a pixel;
+// runs along a row, and rows alike merged.
+void CanvasRenderer::drawCells(SDL_Texture* t, bool marked) {
+    if (!t) return;
+    use(t);
+    const int vx = lb_.offsetX, vy = lb_.offsetY, vw = lb_.viewWidth, vh = lb_.viewHeight;
+    auto edgeX = [&](int c) {
+        return vx + static_cast<int>(std::lround(static_cast<double>(c) * vw / kCellsX));
+    };
+    auto edgeY = [&](int r) {
+        return vy + static_cast<int>(std::lround(static_cast<double>(r) * vh / kCellsY));
+    };
+    SDL_Color white{255, 255, 255, 255};
+    auto emit = [&](int c0, int c1, int r0, int r1) {
+        float x0 = static_cast<float>(edgeX(c0)), x1 = static_cast<float>(edgeX(c1)),
+              y0 = static_cast<float>(edgeY(r0)), y1 = static_cast<float>(edgeY(r1));
+        quad(kPixels,
+             {{x0, -y1, x1, -y0},
+              (x0 - vx) / static_cast<float>(vw),
+              (y0 - vy) / static_cast<float>(vh),
+              (x1 - vx) / static_cast<float>(vw),
+              (y1 - vy) / static_cast<float>(vh)},
+             white);
+    };
+    std::vector<std::pair<int, int>> runs, open;
+    int openFrom = 0;
+    for (int r = 0; r <= kCellsY; ++r) {
+        runs.clear();
+        if (r < kCellsY)
+            for (int c = 0; c < kCellsX;) {
+                if ((cells_[static_cast<size_t>(r * kCellsX + c)] != 0) != marked) {
+                    ++c;
+                    continue;
+                }
+                int e = c;
+                while (e < kCellsX && (cells_[static_cast<size_t>(r * kCellsX + e)] != 0) == marked)
+                    ++e;
+                runs.emplace_back(c, e);
+                c = e;
+            }
+        if (r < kCellsY && runs == open) continue;
+        for (auto [c0, c1] : open) emit(c0, c1, openFrom, r);
+        open = runs;
+        openFrom = r;
+    }
 }
 
 // Rasterise, when a scene arrives, the art of what it shows later (the answered state, panels),
@@ -225,16 +552,28 @@ void CanvasRenderer::warmHiddenSprites(World& world) {
         if (root->getComponent<Canvas>()) walk(*root);
 }
 
-void CanvasRenderer::drawObject(GameObject& o, float alpha) {
-    const Image* img = o.getComponent<Image>();
-    const Text* text = o.getComponent<Text>();
-    const Line* line = o.getComponent<Line>();
-    if (!(img && img->enabled()) && !(text && text->enabled()) && !(line && line->enabled()))
-        return;
-    Affine2 m = canvasToPixels_ * canvasMatrix(o);
-    if (img && img->enabled()) drawImage(o, *img, m, alpha);
-    if (text && text->enabled()) drawText(o, *text, m, alpha);
-    if (line && line->enabled()) drawLine(*line, m, alpha);
+void CanvasRenderer::drawObject(const Item& it) {
+    if (it.img) {
+        // A big opaque raster of its own goes out without blending: cheaper to fill.
+        AtlasRegion whole;
+        bool solid = area(it.solid) > 0 && !it.img->sprite.empty();
+        if (solid) {
+            whole = sprites_.get(it.img->sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+            solid =
+                whole.opaque && whole.u0 == 0 && whole.v0 == 0 && whole.u1 == 1 && whole.v1 == 1;
+        }
+        if (solid) {
+            flush();
+            SDL_SetTextureBlendMode(whole.texture, SDL_BLENDMODE_NONE);
+        }
+        drawImage(*it.o, *it.img, it.m, it.alpha);
+        if (solid) {
+            flush();
+            SDL_SetTextureBlendMode(whole.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (it.text) drawText(*it.o, *it.text, it.m, it.alpha);
+    if (it.line) drawLine(*it.line, it.m, it.alpha);
 }
 
 void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha) {
@@ -460,26 +799,12 @@ AtlasRegion CanvasRenderer::cornerMask(int radiusPx) {
     return region;
 }
 
-void CanvasRenderer::drawVignette(World& world) {
-    ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
-    if (!fx || !fx->enabled()) return;
-    float intensity = std::clamp(fx->vignette.intensity, 0.f, 1.f);
-    if (intensity <= 0.001f) return;
+void CanvasRenderer::drawVignette(ScreenEffects& fx) {
+    float intensity = std::clamp(fx.vignette.intensity, 0.f, 1.f);
     int bucket = static_cast<int>(std::lround(intensity * 200));
-    constexpr int kW = 128, kH = 256;
+    constexpr int kW = ScreenLayer::kVignetteW, kH = ScreenLayer::kVignetteH;
     if (!vignette_ || bucket != vignetteBucket_) {
-        // Darkness grows with the squared distance from the centre, in screen-shaped units, so
-        // the edges darken first and the corners most.
-        float k = bucket / 200.f * 1.1f;
-        scratch_.resize(kW * kH);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                float dx = std::abs((x + 0.5f) / kW - 0.5f) * 2 * k,
-                      dy = std::abs((y + 0.5f) / kH - 0.5f) * 2 * k;
-                float a = std::clamp(dx * dx + dy * dy, 0.f, 1.f);
-                scratch_[static_cast<size_t>(y * kW + x)] =
-                    (static_cast<uint32_t>(std::lround(a * 255)) << 24) | 0xFFFFFFu;
-            }
+        ScreenLayer::vignetteTexels(bucket, scratch_);
         flush();
         if (!vignette_) vignette_ = makeTexture(r_, nullptr, kW, kH, kW);
         if (!vignette_) return;
@@ -488,7 +813,7 @@ void CanvasRenderer::drawVignette(World& world) {
     }
     use(vignette_.get());
     Rect canvas{-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth / 2, kCanvasHeight / 2};
-    quad(canvasToPixels_, {canvas, 0, 0, 1, 1}, toSdl(fx->vignette.color, 1),
+    quad(canvasToPixels_, {canvas, 0, 0, 1, 1}, toSdl(fx.vignette.color, 1),
          tilesFor(canvasToPixels_, canvas, vignette_.get()));
 }
 

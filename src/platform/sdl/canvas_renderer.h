@@ -17,18 +17,14 @@
 #include <vector>
 
 #include "platform/sdl/atlas.h"
+#include "platform/sdl/draw_stats.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/screen_layer.h"
 #include "platform/sdl/sprite_cache.h"
 #include "platform/sdl/text_cache.h"
 #include "platform/ui/ui.h"
 
 namespace wyr::sdl {
-
-struct DrawStats {
-    int batches = 0;  // geometry submissions in the last frame
-    int quads = 0;
-    int textures = 0;  // atlas pages
-};
 
 class CanvasRenderer {
   public:
@@ -38,6 +34,7 @@ class CanvasRenderer {
     void draw(World& world, int width, int height);
     const DrawStats& stats() const { return stats_; }
     const Letterbox& letterbox() const { return lb_; }
+    const ScreenLayer& screenLayer() const { return layer_; }
     SpriteCache& sprites() { return sprites_; }
 
   private:
@@ -45,12 +42,32 @@ class CanvasRenderer {
         Rect r;
         float u0, v0, u1, v1;
     };
-    void drawObject(GameObject& o, float alpha);
+    // What one object draws this frame, found before anything is drawn so that objects outside
+    // the view or under opaque ones can be left out.
+    struct Item {
+        GameObject* o;
+        const Image* img;
+        const Text* text;
+        const Line* line;
+        Affine2 m;  // local units to pixels
+        float alpha;
+        Rect px;                 // bounds in pixels, y down (x0 < x1, y0 < y1)
+        Rect solid{0, 0, 0, 0};  // pixels it fills with opaque colour (empty when none)
+        bool skip = false;
+    };
+    void collect(GameObject& o, const Affine2& parent, float alpha, bool root);
+    bool opaqueImage(const Item& it, Rect& solid);
+    void skipCovered();
+    bool drawScreenLayer(const Item& base, World& world);
+    void markCells(const Rect& px);
+    Rect drawnBounds(const Item& it);
+    void drawObject(const Item& it);
     void drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha);
     void drawText(GameObject& o, const Text& t, const Affine2& m, float alpha);
     void drawLine(const Line& line, const Affine2& m, float alpha);
     void drawPlaceholder(const Rect& r, const Affine2& m, float alpha);
-    void drawVignette(World& world);
+    void drawVignette(ScreenEffects& fx);
+    void drawCells(SDL_Texture* t, bool marked);
     void radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c, int tiles);
 
     void use(SDL_Texture* t);
@@ -76,6 +93,14 @@ class CanvasRenderer {
     std::vector<Piece> pieces_;
     std::map<int, AtlasRegion> corners_;
     std::vector<uint32_t> scratch_;
+    std::vector<Item> items_;
+    Rect view_{0, 0, 0, 0};
+    ScreenLayer layer_;
+    // Cells of the view (kCellsX x kCellsY) with something drawn over the screen layer.
+    static constexpr int kCellsX = 32, kCellsY = 64;
+    std::vector<uint8_t> cells_;
+    bool vignetteCells_ = false;
+    SDL_Texture* layerVignette_ = nullptr;
     TexturePtr vignette_;
     int vignetteBucket_ = -1;
     uint64_t frame_ = 0;

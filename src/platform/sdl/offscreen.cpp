@@ -72,4 +72,8 @@ int OffscreenRenderer::batches() const {
     return ok() ? impl_->canvas->stats().batches : 0;
 }
 
+DrawStats OffscreenRenderer::stats() const {
+    return ok() ? impl_->canvas->stats() : DrawStats{};
+}
+
 }  // namespace wyr

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/sdl/draw_stats.h"
 
 namespace wyr {
 
@@ -25,6 +26,7 @@ class OffscreenRenderer {
     uint32_t pixel(int x, int y) const;           // 0xAARRGGBB of the last render; 0 outside
     bool savePng(const std::string& path) const;  // error line naming the file on failure
     int batches() const;                          // geometry submissions of the last render
+    DrawStats stats() const;                      // what the last render drew and left out
 
   private:
     struct Impl;

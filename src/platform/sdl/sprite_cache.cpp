@@ -117,6 +117,13 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
     int rh = std::clamp(static_cast<int>(std::floor(h * k + 0.05f)), 1, surf->h);
     r.region = {};
     r.own.reset();
+    bool opaque = true;
+    for (int y = 0; y < rh && opaque; ++y)
+        for (int x = 0; x < rw; ++x)
+            if ((px[y * pitch + x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
     if (rw <= Atlas::kMaxItem && rh <= Atlas::kMaxItem) r.region = atlas_.add(px, rw, rh, pitch);
     if (!r.region) {
         r.own = makeTexture(renderer_, nullptr, rw, rh, rw);
@@ -128,6 +135,7 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
     }
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
+    r.region.opaque = opaque && r.region;
     return static_cast<bool>(r.region);
 }
 
@@ -176,6 +184,13 @@ AtlasRegion SpriteCache::get(std::string_view name, float pxW, float pxH) {
     r.step = step;
     if (!rasterise(name, s, r)) return {};
     return r.region;
+}
+
+const std::string* SpriteCache::source(std::string_view name, float& w, float& h) {
+    Sprite& s = load(name);
+    w = s.w;
+    h = s.h;
+    return s.failed ? nullptr : &s.svg;
 }
 
 size_t SpriteCache::rasterCount() const {

@@ -25,6 +25,8 @@ class SpriteCache {
     // Natural size from the file (0 x 0 when unusable).
     bool naturalSize(std::string_view name, float& w, float& h);
     size_t rasterCount() const;
+    // The SVG text and natural size of `name`; null when it is unusable.
+    const std::string* source(std::string_view name, float& w, float& h);
 
     // The raster step (size bucket) for drawing a w x h sprite over pxW x pxH pixels.
     static int stepFor(float w, float h, float pxW, float pxH);

@@ -189,6 +189,10 @@ int GameWindow::lastBatches() const {
     return impl_->canvas->stats().batches;
 }
 
+DrawStats GameWindow::lastStats() const {
+    return impl_->canvas->stats();
+}
+
 void GameWindow::setPaused(World& world, bool focusLost, bool minimised) {
     impl_->focusLost = focusLost;
     impl_->minimised = minimised;

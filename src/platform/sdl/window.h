@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/sdl/draw_stats.h"
 #include "platform/sdl/prepared_art.h"
 
 namespace wyr {
@@ -47,6 +48,7 @@ class GameWindow {
     std::string rendererName() const;
     int refreshRate() const;  // Hz of the display the window is on (60 when unknown)
     int lastBatches() const;  // geometry submissions of the last frame
+    DrawStats lastStats() const;
     uint64_t framesPresented() const { return presented_; }
 
   private:

@@ -362,3 +362,114 @@ TEST(Letterbox, PixelsAndCanvasUnitsRoundTrip) {
 
 }  // namespace
 }  // namespace wyr
+
+namespace wyr {
+namespace {
+
+// What lies wholly outside the view is left out, but never a child that reaches back in: a
+// zero-sized parent (the map's path of stones) or an off-screen one with a child in view.
+TEST_F(RenderTest, OnlyWhatReachesIntoTheViewIsDrawn) {
+    image("inside", {0, 0}, {200, 200}, Color::hex(0xFF0000));
+    image("far", {3000, 0}, {200, 200}, Color::hex(0x00FF00));
+    GameObject& path = world().createObject("Path", canvas_);
+    path.size = {0, 0};
+    path.setAnchoredPosition({0, 5000});
+    image("stone", {300, -5000}, {100, 100}, Color::hex(0x0000FF), {}, &path);
+    Image& away = image("away", {-4000, 0}, {100, 100}, Color::hex(0xFFFFFF));
+    image("back", {4000, 400}, {100, 100}, Color::hex(0x00FF00), {}, &away.gameObject());
+    GameObject& label = world().createObject("label", canvas_);
+    label.setAnchoredPosition({0, -9000});
+    label.size = {400, 100};
+    label.addComponent<Text>().text = "far below";
+    draw();
+    DrawStats s = off_->stats();
+    EXPECT_EQ(s.culled, 3) << "far, away and the label";
+    EXPECT_EQ(s.drawn, 3) << "inside, stone and back";
+    EXPECT_TRUE(near(at({0, 0}), kRed));
+    EXPECT_TRUE(near(at({300, 0}), kBlue));
+    EXPECT_TRUE(near(at({0, 400}), kGreen));
+}
+
+// A backdrop wholly under opaque images is not drawn; a gap, a see-through tile or a turned one
+// keeps it.
+TEST_F(RenderTest, WhatOpaqueImagesHideWhollyIsNotDrawn) {
+    struct Case {
+        const char* what;
+        float gap, alpha, turn;
+        int covered;
+    } cases[] = {
+        {"two tiles edge to edge", 0, 1, 0, 1},
+        {"a gap between the tiles", 40, 1, 0, 0},
+        {"see-through tiles", 0, 0.9f, 0, 0},
+        {"a turned tile", 0, 1, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        GameObject& canvas = createCanvas(host.world(), "Canvas", 0);
+        auto add = [&](const char* name, Vec2 at, Vec2 size, Color colour, std::string sprite) {
+            GameObject& o = host.world().createObject(name, &canvas);
+            o.setAnchoredPosition(at);
+            o.size = size;
+            Image& img = o.addComponent<Image>();
+            img.color = colour;
+            img.sprite = std::move(sprite);
+            return &o;
+        };
+        add("Viewport", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFF0000), "");
+        const float h = kCanvasHeight / 2;
+        add("Top", {0, h / 2 + c.gap / 2}, {kCanvasWidth, h}, {1, 1, 1, c.alpha}, "");
+        add("Bottom", {0, -h / 2 - c.gap / 2}, {kCanvasWidth + 200, h}, {1, 1, 1, c.alpha}, "")
+            ->localEulerAngles.z = c.turn;
+        off_->render(host.world());
+        EXPECT_EQ(off_->stats().covered, c.covered) << c.what;
+        if (c.covered) {
+            EXPECT_EQ(mismatches({-550, -1200, 550, 1200}, kWhite, 23), 0) << c.what;
+        }
+        if (c.gap > 0) {
+            EXPECT_TRUE(near(at({0, 0}), kRed)) << c.what;
+        }
+    }
+}
+
+// The background with the vignette in one layer, the plain background under what is drawn on
+// top and the vignette over it, gives the picture of the vignette drawn over everything.
+TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
+    std::ofstream(dir_ / "art" / "backdrop.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436"><defs>)"
+        << R"(<linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="2436">)"
+        << R"(<stop offset="0%" stop-color="#7B5CFA"/><stop offset="100%" stop-color="#4FC3F7"/>)"
+        << R"x(</linearGradient></defs><rect width="1125" height="2436" fill="url(#g)"/></svg>)x";
+    image("Background", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF), "backdrop");
+    image("Corner", {-420, 1050}, {240, 240}, Color::hex(0x336699), "white");
+    image("Middle", {100, -300}, {500, 300}, {0.9f, 0.5f, 0.1f, 0.6f});
+    GameObject& label = world().createObject("Label", canvas_);
+    label.setAnchoredPosition({0, 600});
+    label.size = {900, 200};
+    label.addComponent<Text>().text = "Would you rather";
+    ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
+    fx.vignette.color = {0.29f, 0.17f, 0.56f, 0.5f};
+    for (float intensity : {0.53f, 0.65f, 0.53f}) {
+        fx.vignette.intensity = intensity;
+        draw();
+        ASSERT_TRUE(off_->stats().screenLayer);
+        EXPECT_LT(off_->stats().screens, 2.0);
+        std::vector<uint32_t> layered;
+        for (int y = 0; y < height_; y += 3)
+            for (int x = 0; x < width_; x += 3) layered.push_back(off_->pixel(x, y));
+        // A speck drawn first (then painted over) keeps the background from being the layer.
+        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
+        speck.gameObject().setSiblingIndex(0);
+        draw();
+        speck.gameObject().setActive(false);
+        ASSERT_FALSE(off_->stats().screenLayer);
+        int differ = 0;
+        size_t i = 0;
+        for (int y = 0; y < height_; y += 3)
+            for (int x = 0; x < width_; x += 3)
+                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
+        EXPECT_EQ(differ, 0) << "intensity " << intensity;
+    }
+}
+
+}  // namespace
+}  // namespace wyr

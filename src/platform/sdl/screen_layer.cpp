@@ -1,0 +1,167 @@
+#include "platform/sdl/screen_layer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace wyr::sdl {
+
+namespace {
+
+// Rows [0, rows) in bands on a few threads: a step of the vignette is a whole screen of pixels.
+template <class Fn>
+void inBands(int rows, Fn fn) {
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    if (rows < 64) n = 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < n; ++t)
+        threads.emplace_back([&, t] {
+            fn(rows * static_cast<int>(t) / static_cast<int>(n),
+               rows * static_cast<int>(t + 1) / static_cast<int>(n));
+        });
+    fn(0, rows / static_cast<int>(n));
+    for (auto& t : threads) t.join();
+}
+
+// One texel a pixel: nearest sampling gives the same pixels, and software GL (llvmpipe) copies
+// such draws on its fast path instead of filtering them.
+TexturePtr viewTexture(SDL_Renderer* r, const uint32_t* pixels, int w, int h, bool opaque) {
+    TexturePtr t = makeTexture(r, pixels, w, h, w);
+    if (!t) return t;
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeNearest);
+    if (opaque) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    return t;
+}
+
+}  // namespace
+
+void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
+    // Darkness grows with the squared distance from the centre, in screen-shaped units, so the
+    // edges darken first and the corners most.
+    float k = static_cast<float>(bucket) / 200.f * 1.1f;
+    out.resize(kVignetteW * kVignetteH);
+    for (int y = 0; y < kVignetteH; ++y)
+        for (int x = 0; x < kVignetteW; ++x) {
+            float dx = std::abs((x + 0.5f) / kVignetteW - 0.5f) * 2 * k,
+                  dy = std::abs((y + 0.5f) / kVignetteH - 0.5f) * 2 * k;
+            float a = std::clamp(dx * dx + dy * dy, 0.f, 1.f);
+            out[static_cast<size_t>(y * kVignetteW + x)] =
+                (static_cast<uint32_t>(std::lround(a * 255)) << 24) | 0xFFFFFFu;
+        }
+}
+
+SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h) {
+    if (name == name_ && w == w_ && h == h_) return plain_.get();
+    plain_.reset();
+    steps_.clear();
+    name_ = name;
+    w_ = w;
+    h_ = h;
+    base_.clear();
+    SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, w, 0) : nullptr;
+    if (src) SDL_RWclose(src);
+    SDL_Surface* surf = raw && raw->format->format != Atlas::kFormat
+                            ? SDL_ConvertSurfaceFormat(raw, Atlas::kFormat, 0)
+                            : raw;
+    if (surf != raw && raw) SDL_FreeSurface(raw);
+    if (!surf) return nullptr;
+    // Art of another shape would be stretched: that is the general image path's business.
+    if (std::abs(surf->h - h) > 1) {
+        SDL_FreeSurface(surf);
+        return nullptr;
+    }
+    // The art's height rounds to a row more or less than the view's: the last row repeats.
+    base_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_LockSurface(surf);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surf->pixels) + std::min(y, surf->h - 1) * surf->pitch);
+        for (int x = 0; x < w; ++x)
+            base_[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | 0xFF000000u;
+    }
+    SDL_UnlockSurface(surf);
+    SDL_FreeSurface(surf);
+    plain_ = viewTexture(r_, base_.data(), w, h, true);
+    return plain_.get();
+}
+
+ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
+    if (!plain_) return {};
+    const uint32_t colour = (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
+    ++clock_;
+    for (Step& s : steps_)
+        if (s.bucket == bucket && s.colour == colour) {
+            s.used = clock_;
+            return {s.combined.get(), s.vignette.get()};
+        }
+    // The same darkness the stretched small raster gave: its texels, filtered bilinearly.
+    vignetteTexels(bucket, texels_);
+    const int w = w_, h = h_;
+    combinedPx_.resize(base_.size());
+    vignettePx_.resize(base_.size());
+    std::vector<int> x0(static_cast<size_t>(w)), x1(static_cast<size_t>(w));
+    std::vector<float> fx(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        float s = std::clamp((x + 0.5f) / static_cast<float>(w) * kVignetteW - 0.5f, 0.f,
+                             static_cast<float>(kVignetteW - 1));
+        x0[static_cast<size_t>(x)] = static_cast<int>(s);
+        x1[static_cast<size_t>(x)] = std::min(x0[static_cast<size_t>(x)] + 1, kVignetteW - 1);
+        fx[static_cast<size_t>(x)] = s - static_cast<float>(x0[static_cast<size_t>(x)]);
+    }
+    const float strength = static_cast<float>(c.a) / 255.f;
+    const float pr = c.r, pg = c.g, pb = c.b;
+    inBands(h, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            float sy = std::clamp((y + 0.5f) / static_cast<float>(h) * kVignetteH - 0.5f, 0.f,
+                                  static_cast<float>(kVignetteH - 1));
+            int y0 = static_cast<int>(sy), y1 = std::min(y0 + 1, kVignetteH - 1);
+            float fy = sy - static_cast<float>(y0);
+            const uint32_t* t0 = &texels_[static_cast<size_t>(y0 * kVignetteW)];
+            const uint32_t* t1 = &texels_[static_cast<size_t>(y1 * kVignetteW)];
+            for (int x = 0; x < w; ++x) {
+                size_t i = static_cast<size_t>(x);
+                float a00 = static_cast<float>(t0[x0[i]] >> 24),
+                      a01 = static_cast<float>(t0[x1[i]] >> 24);
+                float a10 = static_cast<float>(t1[x0[i]] >> 24),
+                      a11 = static_cast<float>(t1[x1[i]] >> 24);
+                float top = a00 + (a01 - a00) * fx[i], bottom = a10 + (a11 - a10) * fx[i];
+                float a = (top + (bottom - top) * fy) / 255.f * strength;  // 0..1
+                size_t p = static_cast<size_t>(y * w + x);
+                uint32_t bg = base_[p];
+                auto mix = [a](float paint, uint32_t under) {
+                    return static_cast<uint32_t>(paint * a + static_cast<float>(under) * (1 - a) +
+                                                 0.5f);
+                };
+                combinedPx_[p] = 0xFF000000u | (mix(pb, (bg >> 16) & 0xFF) << 16) |
+                                 (mix(pg, (bg >> 8) & 0xFF) << 8) | mix(pr, bg & 0xFF);
+                vignettePx_[p] = (static_cast<uint32_t>(a * 255 + 0.5f) << 24) |
+                                 (static_cast<uint32_t>(c.b) << 16) | (c.g << 8) | c.r;
+            }
+        }
+    });
+    ++composed_;
+    Step* slot = nullptr;
+    if (steps_.size() < 2) {
+        slot = &steps_.emplace_back();
+    } else {
+        slot = &*std::min_element(steps_.begin(), steps_.end(),
+                                  [](const Step& a, const Step& b) { return a.used < b.used; });
+    }
+    slot->bucket = bucket;
+    slot->colour = colour;
+    slot->used = clock_;
+    // A slot's textures are the view's size already: refill them rather than make new ones.
+    if (slot->combined && slot->vignette) {
+        SDL_UpdateTexture(slot->combined.get(), nullptr, combinedPx_.data(), w * 4);
+        SDL_UpdateTexture(slot->vignette.get(), nullptr, vignettePx_.data(), w * 4);
+    } else {
+        slot->combined = viewTexture(r_, combinedPx_.data(), w, h, true);
+        slot->vignette = viewTexture(r_, vignettePx_.data(), w, h, false);
+    }
+    return {slot->combined.get(), slot->vignette.get()};
+}
+
+}  // namespace wyr::sdl

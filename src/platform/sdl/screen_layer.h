@@ -1,0 +1,58 @@
+#pragma once
+// The full-screen layer under a scene: its background art rasterised at exactly the view's size
+// and drawn opaque, one texel a pixel. With a vignette the background and the vignette at one
+// intensity step are combined into one raster, so the parts of the screen without anything on
+// top are filled once for both; where something is drawn on top, the plain background goes
+// under it and the vignette over it, from a raster of the vignette alone at the view's size.
+// Internal to platform/sdl (the canvas renderer uses it).
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/atlas.h"
+
+namespace wyr::sdl {
+
+class ScreenLayer {
+  public:
+    // The vignette's darkness, on a small grid the renderer has always used (it stretches).
+    static constexpr int kVignetteW = 128, kVignetteH = 256;
+    // Darkness of step `bucket` (intensity x 200) on the kVignetteW x kVignetteH grid, as
+    // white with alpha.
+    static void vignetteTexels(int bucket, std::vector<uint32_t>& out);
+
+    explicit ScreenLayer(SDL_Renderer* renderer) : r_(renderer) {}
+
+    // The background `name` (svg source given) at exactly w x h pixels, drawn opaque; null when
+    // it cannot be rasterised.
+    SDL_Texture* plain(const std::string& name, const std::string& svg, int w, int h);
+    struct Vignetted {
+        SDL_Texture* combined = nullptr;  // background with the vignette in, opaque
+        SDL_Texture* vignette = nullptr;  // the vignette alone, to blend over what is on top
+    };
+    // Both rasters for one step of a vignette of colour c (its alpha the vignette's strength),
+    // for the background last given to plain(). A few steps are kept (the flicker takes two).
+    Vignetted vignetted(int bucket, SDL_Color c);
+    // Steps composed so far (for the benchmark).
+    uint64_t composed() const { return composed_; }
+
+  private:
+    struct Step {
+        int bucket = -1;
+        uint32_t colour = 0;
+        TexturePtr combined, vignette;
+        uint64_t used = 0;
+    };
+    SDL_Renderer* r_;
+    std::string name_;
+    int w_ = 0, h_ = 0;
+    std::vector<uint32_t> base_;  // RGBA32 pixels of the background, w_ x h_
+    TexturePtr plain_;
+    std::vector<Step> steps_;
+    uint64_t clock_ = 0, composed_ = 0;
+    std::vector<uint32_t> texels_, combinedPx_, vignettePx_;
+};
+
+}  // namespace wyr::sdl
