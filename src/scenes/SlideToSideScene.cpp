@@ -64,7 +64,7 @@ struct Side {
 Side sidePanel(World& w, GameObject& canvas, const char* name, const char* textName,
                const char* sprite, float x) {
     GameObject& panel = image(w, canvas, name, sprite, {x, kSidesY}, kSideSize).gameObject();
-    wyr::Text& answer = fittedLabel(w, panel, textName, {0, 225}, {410, 230}, 66, pal::white);
+    wyr::Text& answer = fittedLabel(w, panel, textName, {0, 205}, {410, 250}, 60, pal::white);
     answer.outlineColor = withAlpha(pal::ink, 0.3f);
     wyr::Image& picture = image(w, panel, "Pinwheel", "slide_pinwheel", {0, -110}, {280, 280});
     return {&panel, &answer, &picture};
@@ -104,7 +104,7 @@ void buildSlideToSideSceneOf(World& w, std::vector<QuestionSlideToSideSO> items)
         image(w, canvas, "PromptCard", "slide_prompt_card", {0, kPromptY}, kPromptSize)
             .gameObject();
     wyr::Text& questionText =
-        fittedLabel(w, prompt, "SlideQuestionText", {0, 6}, {840, 280}, 66, pal::ink);
+        fittedLabel(w, prompt, "SlideQuestionText", {0, 6}, {860, 290}, 60, pal::ink);
 
     // ---- the side panels: coral left, teal right ----
     Side left = sidePanel(w, canvas, "LeftSide", "SlideLeftAnswerText", "slide_side_left", -kSideX);
