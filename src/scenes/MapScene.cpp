@@ -59,12 +59,14 @@ Vec2 stopPosition(float depth) {
     return {mapPathX(depth), -depth};
 }
 
-// Tiles from the bottom up, the two biomes taking turns for the whole length.
+// Tiles from the bottom up for the whole length: meadow between each two others, which take
+// turns (desert, snowfield); their edges are meadow so any two meet cleanly.
 void tiles(wyr::World& w, wyr::GameObject& content, const MapExtent& extent) {
+    static const char* const kBiomes[] = {"map_tile", "map_tile_alt", "map_tile", "map_tile_snow"};
     for (int k = 0; k < extent.tiles; ++k) {
         const float y = -kMapBottomDepth + kMapTileHeight * (static_cast<float>(k) + 0.5f);
-        image(w, content, "Tile" + std::to_string(k), k % 2 == 0 ? "map_tile" : "map_tile_alt",
-              {0, y}, {wyr::kCanvasWidth, kMapTileHeight});
+        image(w, content, "Tile" + std::to_string(k), kBiomes[k % 4], {0, y},
+              {wyr::kCanvasWidth, kMapTileHeight});
     }
 }
 
