@@ -138,6 +138,7 @@ void QuestionManager::PrepareQuestion(const QuestionSO& questionData) {
 }
 
 void QuestionManager::QuestionAnswered() {
+    answerTaken_ = true;
     if (mecType == MecType::Slider) wyrSlider->setActive(false);
     fakeStatistic->setActive(true);
     auto* bar = levelBar->getComponent<LevelBar>();

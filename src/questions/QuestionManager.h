@@ -53,10 +53,13 @@ class QuestionManager : public Singleton<QuestionManager> {
     void NextButton();
     void NextButtonAfterAds();
     void OpenSettings();
+    // True once QuestionAnswered has run in this scene: a question takes one answer.
+    bool answerTaken() const { return answerTaken_; }
 
   protected:
     void start() override;
 
   private:
     void SetUpTutorial();
+    bool answerTaken_ = false;
 };

@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include "core/Prefs.h"
 #include "core/SFXManager.h"
-#include "core/SaveLoadManager.h"
-#include "online/VeskoManager.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_tweens.h"
-#include "questions/QuestionManager.h"
+#include "questions/AnswerRecording.h"
 #include "ui/DecorativeEffects.h"
 
 WYR_METHODS(WYRSlider, WYR_M(ValueChanged), WYR_M(ResetSlider), WYR_M(SlideSelector))
@@ -59,8 +56,10 @@ void WYRSlider::RightLean(float v) {
 void WYRSlider::Commit(float endValue) {
     // Every step of the snap changes the value and so starts a run that commits again. Those
     // commits join the snap under way: a new value tween each would notify too, and the tweens
-    // would double every frame.
-    if (!snap_.active()) snap_ = wyr::tweenValue(*slider, endValue, 0.3f);
+    // would double every frame; the choice sound and its haptic, and the ball, would repeat on
+    // every frame of the snap.
+    if (snap_.active()) return;
+    snap_ = wyr::tweenValue(*slider, endValue, 0.3f);
     SFXManager::Instance()->PlaySoundEffect("Choice");
     if (auto* ball = world().findObjectOfType<topcikDeneme>()) ball->makeAnim();
 }
@@ -92,29 +91,16 @@ wyr::Sequence WYRSlider::SlideSelector() {
 }
 
 void WYRSlider::AnswerStep(SideType side) {
-    // Each step is guarded on its own: a missing decoration must not cost the player the answer
-    // or the progress. The first step hides this object, which ends every other pending run; this
-    // one is already past its last wait and finishes.
+    // The first step hides this object, which ends every other pending run; this one is already
+    // past its last wait and finishes.
     bool left = side == SideType::Left;
-    wyr::World::guarded("WYRSlider answer: QuestionAnswered",
-                        [] { QuestionManager::Instance()->QuestionAnswered(); });
-    wyr::World::guarded("WYRSlider answer: vignette", [this] {
-        if (auto* vignette = world().findObjectOfType<vignetteEffectScript>())
-            vignette->vignetteFinishEffect();
-    });
-    wyr::World::guarded("WYRSlider answer: result marker", [this, left] {
+    auto resultMarker = [this, left] {
         wyr::ObjectHandle result = left ? leftOptionResult : rightOptionResult;
         auto* img = result->getComponent<wyr::Image>();
         if (!img) throw wyr::MissingReference("Image on the result marker");
         wyr::tweenAlpha(*img, 1, 0.3f);
-    });
-    wyr::World::guarded("WYRSlider answer: statistics store",
-                        [side] { VeskoManager::Instance()->SaveQuestionDataToDB(side); });
-    wyr::World::guarded("WYRSlider answer: progress", [] {
-        SaveLoadManager* progress = SaveLoadManager::Instance();
-        if (Prefs::GetInt("question") % 3 == 0) progress->LevelCompleted();
-        progress->QuestionAnswered();
-    });
+    };
+    if (!recordAnswer(world(), "WYRSlider", side, resultMarker)) return;
     wyr::World::guarded("WYRSlider answer: lean", [this, left] {
         float v = slider->value();
         if (left)

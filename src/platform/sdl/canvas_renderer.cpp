@@ -562,6 +562,9 @@ void CanvasRenderer::drawObject(const Item& it) {
             solid =
                 whole.opaque && whole.u0 == 0 && whole.v0 == 0 && whole.u1 == 1 && whole.v1 == 1;
         }
+        if (auto* sprite = dynamic_cast<const SpriteRenderer*>(it.img);
+            sprite && sprite->material.getFloat("_OutlineEnabled") > 0.5f)
+            drawOutline(*it.o, *sprite, it.m, it.alpha);
         if (solid) {
             flush();
             SDL_SetTextureBlendMode(whole.texture, SDL_BLENDMODE_NONE);
@@ -574,6 +577,29 @@ void CanvasRenderer::drawObject(const Item& it) {
     }
     if (it.text) drawText(*it.o, *it.text, it.m, it.alpha);
     if (it.line) drawLine(*it.line, it.m, it.alpha);
+}
+
+// The silhouette in the outline colour, drawn at eight offsets around the sprite's place.
+void CanvasRenderer::drawOutline(GameObject& o, const SpriteRenderer& sprite, const Affine2& m,
+                                 float alpha) {
+    if (sprite.sprite.empty()) return;
+    Rect r = localRect(o);
+    float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
+    if (!(pxW >= 1) || !(pxH >= 1)) return;
+    AtlasRegion region = sprites_.silhouette(sprite.sprite, pxW, pxH);
+    if (!region) return;
+    use(region.texture);
+    const float canvasScale = canvasMatrix(o).scaleX();
+    const float k = canvasScale > 0 ? sprite.material.outlineWidth / canvasScale : 0;
+    SDL_Color c = toSdl(sprite.material.outlineColor, alpha * sprite.color.a);
+    int tiles = tilesFor(m, r, region.texture);
+    for (int i = 0; i < 8; ++i) {
+        float a = static_cast<float>(i) * 3.14159265f / 4;
+        Vec2 d{std::cos(a) * k, std::sin(a) * k};
+        quad(m, {{r.x0 + d.x, r.y0 + d.y, r.x1 + d.x, r.y1 + d.y}, region.u0, region.v0,
+                 region.u1, region.v1},
+             c, tiles);
+    }
 }
 
 void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha) {

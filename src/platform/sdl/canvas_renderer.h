@@ -63,6 +63,7 @@ class CanvasRenderer {
     Rect drawnBounds(const Item& it);
     void drawObject(const Item& it);
     void drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha);
+    void drawOutline(GameObject& o, const SpriteRenderer& sprite, const Affine2& m, float alpha);
     void drawText(GameObject& o, const Text& t, const Affine2& m, float alpha);
     void drawLine(const Line& line, const Affine2& m, float alpha);
     void drawPlaceholder(const Rect& r, const Affine2& m, float alpha);

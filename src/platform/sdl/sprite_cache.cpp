@@ -15,6 +15,7 @@ namespace wyr::sdl {
 namespace {
 
 constexpr int kMaxRaster = 4096;
+constexpr std::string_view kSilhouette = "#silhouette";
 
 float attribute(std::string_view tag, std::string_view name, bool& found) {
     found = false;
@@ -64,7 +65,12 @@ SpriteCache::Sprite& SpriteCache::load(std::string_view name) {
     auto it = sprites_.find(name);
     if (it != sprites_.end()) return it->second;
     Sprite& s = sprites_[std::string(name)];
-    std::string path = artDir_ + "/" + std::string(name) + ".svg";
+    std::string_view file = name;
+    if (name.ends_with(kSilhouette)) {
+        s.silhouette = true;
+        file.remove_suffix(kSilhouette.size());
+    }
+    std::string path = artDir_ + "/" + std::string(file) + ".svg";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         s.failed = true;
@@ -147,6 +153,15 @@ bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
                    ".svg: " + SDL_GetError());
         return false;
     }
+    if (s.silhouette) {
+        SDL_LockSurface(surf);
+        for (int y = 0; y < surf->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) +
+                                                    static_cast<size_t>(y) * surf->pitch);
+            for (int x = 0; x < surf->w; ++x) row[x] |= 0x00FFFFFFu;  // ABGR: colour white
+        }
+        SDL_UnlockSurface(surf);
+    }
     return upload(r, surf, s.w, s.h);
 }
 
@@ -191,6 +206,12 @@ const std::string* SpriteCache::source(std::string_view name, float& w, float& h
     w = s.w;
     h = s.h;
     return s.failed ? nullptr : &s.svg;
+}
+
+AtlasRegion SpriteCache::silhouette(std::string_view name, float pxW, float pxH) {
+    std::string key(name);
+    key += kSilhouette;
+    return get(key, pxW, pxH);
 }
 
 size_t SpriteCache::rasterCount() const {

@@ -22,6 +22,8 @@ class SpriteCache {
 
     // The raster for drawing `name` over pxW x pxH pixels; empty when the sprite is unusable.
     AtlasRegion get(std::string_view name, float pxW, float pxH);
+    // The sprite's shape in white with its own alpha (tinted to draw outlines).
+    AtlasRegion silhouette(std::string_view name, float pxW, float pxH);
     // Natural size from the file (0 x 0 when unusable).
     bool naturalSize(std::string_view name, float& w, float& h);
     size_t rasterCount() const;
@@ -44,6 +46,7 @@ class SpriteCache {
     };
     struct Sprite {
         bool failed = false;
+        bool silhouette = false;
         std::string svg;
         float w = 0, h = 0;
         std::vector<Raster> rasters;

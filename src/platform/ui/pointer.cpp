@@ -45,6 +45,23 @@ GameObject* hitIn(GameObject& o, Vec2 p, bool root) {
     return nullptr;
 }
 
+// World layers take the pointer through hit areas only: the pointer's world point comes from the
+// main camera's screen-to-world conversion at each area's depth. Last drawn is hit first.
+GameObject* hitInWorld(GameObject& o, Vec2 canvasPoint, const Camera& camera, bool root) {
+    if (!o.activeSelf() || o.isDestroyed()) return nullptr;
+    if (!root && o.getComponent<Canvas>()) return nullptr;
+    if (auto* f = o.getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts)
+        return nullptr;
+    for (int i = o.childCount() - 1; i >= 0; --i)
+        if (GameObject* h = hitInWorld(*o.child(i), canvasPoint, camera, false)) return h;
+    if (auto* area = o.getComponent<HitArea>(); area && area->enabled()) {
+        Vec2 screen = canvasToScreen(canvasPoint);
+        if (area->contains(camera.screenToWorldPoint(Vec3{screen.x, screen.y, area->depth})))
+            return &o;
+    }
+    return nullptr;
+}
+
 void drawOrder(GameObject& o, bool root, float alpha,
                const std::function<void(GameObject&, float)>& fn) {
     if (!o.activeSelf() || o.isDestroyed()) return;
@@ -82,6 +99,11 @@ GameObject* PointerRouter::hitTest(World& world, Vec2 p) {
             if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts)
                 blocked = true;
         if (blocked) continue;
+        if ((*it)->worldSpace) {
+            if (Camera* camera = Camera::main())
+                if (GameObject* h = hitInWorld(root, p, *camera, true)) return h;
+            continue;
+        }
         if (GameObject* h = hitIn(root, p, true)) return h;
     }
     return nullptr;

@@ -15,6 +15,8 @@ WYR_NO_METHODS(ScrollView)
 WYR_NO_METHODS(Line)
 WYR_NO_METHODS(PointerEvents)
 WYR_NO_METHODS(Camera)
+WYR_NO_METHODS(SpriteRenderer)
+WYR_NO_METHODS(HitArea)
 WYR_NO_METHODS(ScreenEffects)
 
 float inheritedAlpha(const GameObject& o) {
@@ -29,6 +31,29 @@ bool interactableInHierarchy(const GameObject& o) {
         if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && !f->interactable)
             return false;
     return true;
+}
+
+// ---------------- world objects ----------------
+
+float Material::getFloat(std::string_view name) const {
+    for (auto& [n, v] : floats)
+        if (n == name) return v;
+    return 0;
+}
+
+void Material::setFloat(std::string_view name, float value) {
+    for (auto& [n, v] : floats)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    floats.emplace_back(std::string(name), value);
+}
+
+bool HitArea::contains(Vec3 worldPoint) const {
+    Vec2 local = gameObject().worldMatrix().inverse().apply(worldPoint.xy());
+    Vec2 d = local - offset;
+    return std::abs(d.x) <= size.x / 2 && std::abs(d.y) <= size.y / 2;
 }
 
 // ---------------- button ----------------
@@ -159,6 +184,12 @@ Vec3 Camera::screenToWorldPoint(Vec2 s) const {
     return {(s.x - kCanvasWidth / 2) * k, (s.y - kCanvasHeight / 2) * k, 0};
 }
 
+Vec3 Camera::screenToWorldPoint(Vec3 s) const {
+    Vec3 w = screenToWorldPoint(s.xy());
+    w.z = gameObject().position().z + s.z;
+    return w;
+}
+
 Vec2 Camera::worldToScreenPoint(Vec3 w) const {
     float k = 2 * orthographicSize / kCanvasHeight;
     return {w.x / k + kCanvasWidth / 2, w.y / k + kCanvasHeight / 2};
@@ -192,6 +223,15 @@ Vec2 worldToCanvas(Vec3 w) {
 }
 Vec3 canvasToWorld(Vec2 c) {
     return {c.x * kWorldPerCanvas, c.y * kWorldPerCanvas, 0};
+}
+
+GameObject& createWorldLayer(World& world, std::string name, int sortingOrder) {
+    GameObject& o = world.createObject(std::move(name));
+    o.size = {kCanvasWidth * kWorldPerCanvas, kCanvasHeight * kWorldPerCanvas};
+    Canvas& c = o.addComponent<Canvas>();
+    c.sortingOrder = sortingOrder;
+    c.worldSpace = true;
+    return o;
 }
 
 GameObject& createCanvas(World& world, std::string name, int sortingOrder) {

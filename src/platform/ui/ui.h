@@ -69,10 +69,16 @@ struct IDropHandler {
 
 // The root of a drawn tree. Canvases draw by sortingOrder (higher on top); a canvas below another
 // one in the hierarchy draws its subtree on its own.
+//
+// A world-space canvas is a layer of world objects: its subtree is in world units (it is not
+// scaled to canvas units), it draws in the world space the camera shows, under or over the other
+// canvases by its sortingOrder, and takes the pointer only through the HitAreas in it, found
+// through the camera's screen-to-world conversion.
 class Canvas : public Component {
     WYR_CLASS(Canvas)
   public:
     int sortingOrder = 0;
+    bool worldSpace = false;
 };
 
 // Canvas group: multiplies alpha of its subtree; may stop blocking pointer hits.
@@ -99,6 +105,39 @@ class Image : public Component {
     bool raycastTarget = true;
     bool preserveAspect = false;
     float cornerRadius = 0;  // plain rectangles only
+};
+
+// A sprite's material instance: named float properties the renderer reads. "_OutlineEnabled"
+// (0 or 1) draws an outline of outlineWidth canvas units in outlineColor around the sprite's
+// silhouette.
+struct Material {
+    std::vector<std::pair<std::string, float>> floats;
+    Color outlineColor{1, 1, 1, 1};
+    float outlineWidth = 10;
+    float getFloat(std::string_view name) const;
+    void setFloat(std::string_view name, float value);
+};
+
+// An image in the world (a figure, a drop zone) with its own material instance. It is an Image,
+// so colour and alpha tweens and the renderer treat it as one; it is no pointer target (world
+// objects take the pointer through a HitArea).
+class SpriteRenderer : public Image {
+    WYR_CLASS(SpriteRenderer)
+  public:
+    SpriteRenderer() { raycastTarget = false; }
+    Material material;
+};
+
+// The collider of a world object: a rectangle in the object's local units around its position
+// (size and offset), hit when the pointer's world point (camera screen-to-world at `depth`)
+// falls inside. Pointer handlers on the object or its parents receive the events.
+class HitArea : public Component {
+    WYR_CLASS(HitArea)
+  public:
+    Vec2 size{1, 1};
+    Vec2 offset;
+    float depth = 1;
+    bool contains(Vec3 worldPoint) const;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -240,8 +279,10 @@ class Camera : public Component {
     float aspect = kCanvasWidth / kCanvasHeight;
     float orthographicSize = kCameraHalfHeight;
     static Camera* main();
-    // Screen points are canvas units with the origin at the bottom-left corner.
+    // Screen points are canvas units with the origin at the bottom-left corner; z is the depth in
+    // front of the camera (the orthographic view keeps x and y whatever the depth).
     Vec3 screenToWorldPoint(Vec2 screen) const;
+    Vec3 screenToWorldPoint(Vec3 screen) const;
     Vec2 worldToScreenPoint(Vec3 world) const;
 };
 
@@ -269,8 +310,14 @@ Affine2 canvasMatrix(const GameObject& o);
 Vec2 canvasPointOf(const GameObject& o);  // the rect's centre in canvas units
 Vec2 worldToCanvas(Vec3 world);
 Vec3 canvasToWorld(Vec2 canvas);
+// A canvas point (origin at the centre) as a screen point (origin at the bottom-left corner).
+inline Vec2 canvasToScreen(Vec2 c) {
+    return {c.x + kCanvasWidth / 2, c.y + kCanvasHeight / 2};
+}
 
 // Makes a canvas root: at the world origin, scaled so children are in canvas units.
 GameObject& createCanvas(World& world, std::string name, int sortingOrder);
+// Makes a world-space canvas root (a layer of world objects, children in world units).
+GameObject& createWorldLayer(World& world, std::string name, int sortingOrder);
 
 }  // namespace wyr

@@ -1,0 +1,35 @@
+#include "questions/AnswerRecording.h"
+
+#include <string>
+
+#include "core/Prefs.h"
+#include "core/SaveLoadManager.h"
+#include "online/VeskoManager.h"
+#include "questions/QuestionManager.h"
+#include "ui/DecorativeEffects.h"
+
+bool recordAnswer(wyr::World& world, std::string_view who, SideType side,
+                  const std::function<void()>& beforeStore) {
+    const std::string prefix = std::string(who) + " answer: ";
+    QuestionManager* questions = QuestionManager::Instance();
+    if (questions && questions->answerTaken()) {
+        wyr::log::warning(std::string(who) +
+                          ": the question is already answered; this answer is not recorded");
+        return false;
+    }
+    wyr::World::guarded(prefix + "QuestionAnswered",
+                        [] { QuestionManager::Instance()->QuestionAnswered(); });
+    wyr::World::guarded(prefix + "vignette", [&world] {
+        if (auto* vignette = world.findObjectOfType<vignetteEffectScript>())
+            vignette->vignetteFinishEffect();
+    });
+    if (beforeStore) wyr::World::guarded(prefix + "before the store", beforeStore);
+    wyr::World::guarded(prefix + "statistics store",
+                        [side] { VeskoManager::Instance()->SaveQuestionDataToDB(side); });
+    wyr::World::guarded(prefix + "progress", [] {
+        SaveLoadManager* progress = SaveLoadManager::Instance();
+        if (Prefs::GetInt("question") % 3 == 0) progress->LevelCompleted();
+        progress->QuestionAnswered();
+    });
+    return true;
+}
