@@ -90,6 +90,9 @@ struct Headless {
     Headless(const std::string& dataDir, uint64_t seed)
         : services(app::GameServices::create(dataDir, false, gSetFlags)), host(seed) {
         services.install(host.world());
+        // The manual clock waits for the statistics store, so a run sees the same shares and
+        // coins on a busy machine as on an idle one.
+        host.waitForStoreRequests(std::chrono::seconds(30));
     }
 };
 

@@ -16,7 +16,8 @@ wyr::Vec3 DragDropNew::pointerScreenPosition() const {
 }
 
 void DragDropNew::setAnythingDragging(bool on) {
-    for (DropTarget* target : world().findObjectsOfType<DropTarget>()) target->isAnythingDragging = on;
+    for (DropTarget* target : world().findObjectsOfType<DropTarget>())
+        target->isAnythingDragging = on;
 }
 
 void DragDropNew::onPointerDown(wyr::PointerEventData&) {

@@ -6,8 +6,8 @@
 
 WYR_METHODS(DropTarget, WYR_M(OnCharSnapEnterLeft), WYR_M(OnCharSnapExitLeft),
             WYR_M(OnCharSnapEnterRight), WYR_M(OnCharSnapExitRight), WYR_M(makeShadow),
-            WYR_M(unMakeShadow), WYR_M(makeSnapEffect), WYR_M(unMakeSnapEffect),
-            WYR_M(makeOutline), WYR_M(unMakeOutline))
+            WYR_M(unMakeShadow), WYR_M(makeSnapEffect), WYR_M(unMakeSnapEffect), WYR_M(makeOutline),
+            WYR_M(unMakeOutline))
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "scenes/SceneList.h"
 
 #include "platform/ui/ui.h"
+#include "scenes/DragDropScene.h"
 #include "scenes/MapScene.h"
 #include "scenes/QuestionScene.h"
 #include "scenes/SixthSenseScenes.h"
@@ -20,7 +21,7 @@ std::vector<wyr::SceneBuilder> sceneList() {
     return {
         buildStartScene,       // 0: start screen
         buildQuestionScene,    // 1: question scene, slider mechanic
-        buildComingSoonScene,  // 2: question scene, drag and drop (not built yet)
+        buildDragDropScene,    // 2: question scene, drag and drop
         buildMapScene,         // 3: level map
         buildComingSoonScene,  // 4: the matching mini-game (not built yet)
         buildSlideToSideScene,  // 5: slide-to-side sorting quiz

@@ -2,8 +2,6 @@
 // --stats), the embedded default lives in the data directory, and an unreachable server never
 // stops the game. Skipped when the binary has not been built.
 #include <gtest/gtest.h>
-
-#include "support/run_command.h"
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "support/run_command.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class StatsAppTest : public ::testing::Test {
         fs::create_directories(data);
         return run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" + wyr_.string() +
                    "' --headless --scene 1 --data-dir '" + data.string() + "' --script '" +
-                   (kSource / "tests/qa/scene1_answer.wyr").string() + "' " + args);
+                   (kSource / "tests/qa/first_answer.wyr").string() + "' " + args);
     }
     fs::path wyr_, dir_;
     int runs_ = 0;

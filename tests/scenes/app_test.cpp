@@ -59,7 +59,7 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, ScriptedAnswerRunPasses) {
-    Outcome r = run(app("--headless --scene 1 --script tests/qa/scene1_answer.wyr --data-dir '" +
+    Outcome r = run(app("--headless --scene 1 --script tests/qa/first_answer.wyr --data-dir '" +
                         (dir_ / "data").string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("\"event\":\"done\""), std::string::npos) << r.output;

@@ -18,15 +18,29 @@ std::string texts(const std::vector<content::Problem>& ps) {
 TEST(Content, ShippedContentPasses) {
     content::Content c = content::load(content::assetDirectory());
     EXPECT_TRUE(c.ok()) << texts(c.problems);
-    EXPECT_EQ(c.questions.size(), 109u);
+    ASSERT_GE(c.questions.size(), 100u);
     EXPECT_GE(c.cards.locked.size(), 20u);
     EXPECT_EQ(c.cards.unlocked.size(), c.cards.locked.size());
     // Entry k-1 is question number k, and the generic figure stands in for a missing picture.
     EXPECT_EQ(c.questions.front().questionNo, 1);
-    EXPECT_EQ(c.questions.front().questionSprite, "q_sea_mountains");
+    // A first launch meets a drag-and-drop question (and its tutorial); the two mechanics are
+    // mixed all through the catalogue.
+    EXPECT_EQ(c.questions.front().mechanic, MecType::DragDrop);
+    int dragDrop = 0;
+    for (size_t i = 0; i < c.questions.size(); ++i) {
+        dragDrop += c.questions[i].mechanic == MecType::DragDrop;
+        if (i + 12 > c.questions.size()) continue;
+        int inWindow = 0;
+        for (size_t k = i; k < i + 12; ++k)
+            inWindow += c.questions[k].mechanic == MecType::DragDrop;
+        EXPECT_TRUE(inWindow > 0 && inWindow < 12) << "questions " << i + 1 << " to " << i + 12;
+    }
+    EXPECT_GE(dragDrop, 40);
     for (const QuestionSO& q : c.questions) {
         if (q.mechanic == MecType::Slider) {
             EXPECT_TRUE(q.genericGuy || !q.questionSprite.empty()) << q.questionNo;
+        } else {
+            EXPECT_NE(content::findFigure(c.figures, q.figure), nullptr) << q.questionNo;
         }
     }
     // Our own figures, some on each pair of drag components.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/remote_db/remote_db.h"
 #include "platform/testing/test_host.h"
@@ -70,12 +71,14 @@ class QuestionSceneTest : public ::testing::Test {
 
 TEST_F(QuestionSceneTest, BuildsWithEveryStableNameAndNoErrors) {
     ASSERT_EQ(host.world().sceneCount(), 8);  // 0-6 and the bonus round, 7
+    host.store().setInt("level", 1);
+    host.store().setInt("question", 2);  // the first slider question
     host.world().loadSceneNow(1);
     host.advance(1.5);
     EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
     for (std::string_view name : kStableNames) EXPECT_EQ(named(name), 1) << name;
 
-    // Question 1 of the shipped catalogue, in the question-shown state.
+    // Question 2 of the shipped catalogue, in the question-shown state.
     EXPECT_EQ(label("TitleText"), "Would you rather \n<size=90><b>live</b></size> ...?");
     EXPECT_EQ(label("LeftOptionText"), "by the sea");
     EXPECT_EQ(label("RightOptionText"), "in the mountains");
@@ -89,6 +92,8 @@ TEST_F(QuestionSceneTest, BuildsWithEveryStableNameAndNoErrors) {
 }
 
 TEST_F(QuestionSceneTest, SettingsSwitchesSaveAndThePanelCloses) {
+    host.store().setInt("level", 1);
+    host.store().setInt("question", 2);
     host.world().loadSceneNow(1);
     host.advance(0.5);
     ASSERT_TRUE(host.tap("SettingsButton"));
@@ -137,16 +142,23 @@ TEST(TextFit, LongestWordDecidesTheSize) {
     EXPECT_FLOAT_EQ(fit.fittedSize("a caf\xc3\xa9 au lait", width), 56);  // characters, not bytes
 }
 
+// Level 1 of the shipped catalogue mixes the two mechanics: a drag-and-drop question, a slider
+// question, a drag-and-drop question; the scenes follow the questions and the level ends.
 TEST_F(QuestionSceneTest, ThreeAnswersFromAFreshStoreEndTheLevel) {
     host.world().loadSceneNow(1);
     host.advance(0.5);
     int earned = 0;
+    const std::vector<int> scenes{2, 1, 2};
     for (int answer = 1; answer <= 3; ++answer) {
         SCOPED_TRACE("answer " + std::to_string(answer));
-        ASSERT_NE(host.find("WYRSlider/Handle"), nullptr);
-        host.drag(host.centerOf("WYRSlider/Handle"), {480, host.centerOf("WYRSlider").y}, 0.3);
-        host.advance(5);  // snap, answer, shares counting, coins landing, label counting
-        ASSERT_EQ(host.find("WYRSlider"), nullptr);
+        ASSERT_EQ(host.world().activeSceneIndex(), scenes[static_cast<size_t>(answer - 1)]);
+        if (host.find("WYRSlider/Handle")) {
+            host.drag(host.centerOf("WYRSlider/Handle"), {480, host.centerOf("WYRSlider").y}, 0.3);
+        } else {
+            ASSERT_NE(host.find("DragFigure"), nullptr);
+            host.drag(host.centerOf("DragFigure"), host.centerOf("RightDropZone"), 0.3);
+        }
+        host.advance(5);  // answer, shares counting, coins landing, label counting
         ASSERT_NE(host.find("RightPercentageText"), nullptr);
         EXPECT_EQ(share("LeftPercentageText") + share("RightPercentageText"), 100);
         earned += share("RightPercentageText");

@@ -163,9 +163,14 @@ TEST_F(StartMapTest, FadedStartScreenLetsTheTapThroughToTheMap) {
               host.find("MapCanvas")->getComponent<Canvas>()->sortingOrder);
 
     EXPECT_EQ(host.pointer().hitTest(host.world(), host.centerOf("Level1"))->name(), "Level1");
+    std::vector<int> loaded;
+    host.world().onSceneLoaded = [&](int index) { loaded.push_back(index); };
     ASSERT_TRUE(host.tap("Level1"));
-    host.frame();
-    EXPECT_EQ(host.world().activeSceneIndex(), 1);
+    host.advance(0.1);
+    // The level button opens the slider scene, which hands the first question (a drag-and-drop
+    // one) to scene 2.
+    EXPECT_EQ(loaded, (std::vector<int>{1, 2}));
+    EXPECT_EQ(host.world().activeSceneIndex(), 2);
 }
 
 // Every level's button stands inside the screen once the map has scrolled to its stretch, with

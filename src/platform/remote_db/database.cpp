@@ -1,5 +1,6 @@
 // Worker thread, request queue, references and the default instance.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -37,6 +38,8 @@ DataSnapshot& DataSnapshot::ensureChild(std::string_view key) {
 
 namespace detail {
 namespace {
+
+std::atomic<std::size_t> inFlight{0};
 
 // Stands in for a back end whose setting could not be parsed.
 class InvalidBackend final : public Backend {
@@ -77,10 +80,12 @@ void complete(Request& r, bool invalidSetting) {
             }
         },
         r.promise);
+    inFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void cancel(Request& r, const std::string& why) {
     std::visit([&](auto& promise) { promise.cancel(why); }, r.promise);
+    inFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 }  // namespace
@@ -324,6 +329,7 @@ Task<T> submit(const std::shared_ptr<Worker>& worker, std::unique_ptr<Request> r
     Task<T> task = promise.template task<T>();
     r->promise = promise;
     if (worker) {
+        inFlight.fetch_add(1, std::memory_order_acq_rel);  // completed or canceled by the worker
         worker->submit(std::move(r));
     } else {
         promise.cancel("no statistics database");
@@ -434,6 +440,10 @@ std::optional<std::string> configure(const Settings& settings) {
 
 void shutdown(std::chrono::milliseconds grace) {
     Database::defaultInstance().shutdown(grace);
+}
+
+std::size_t requestsInFlight() {
+    return detail::inFlight.load(std::memory_order_acquire);
 }
 
 Task<DependencyStatus> checkAndFixDependenciesAsync() {

@@ -212,6 +212,11 @@ inline constexpr std::chrono::milliseconds kQuitGrace{1000};
 // not sent; joins its worker. Later requests are canceled until configure is called again.
 void shutdown(std::chrono::milliseconds grace = kQuitGrace);
 
+// Requests of every instance that are submitted and not yet completed. Hosts on a manual clock
+// (QA runs) wait for it before a frame, so the game sees its requests complete in the same
+// frames however fast the machine is.
+std::size_t requestsInFlight();
+
 // Connects the configured back end: Available when it answers. The task succeeds with the
 // status; when unavailable, errorDescription() says why.
 Task<DependencyStatus> checkAndFixDependenciesAsync();

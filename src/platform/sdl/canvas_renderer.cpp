@@ -596,8 +596,12 @@ void CanvasRenderer::drawOutline(GameObject& o, const SpriteRenderer& sprite, co
     for (int i = 0; i < 8; ++i) {
         float a = static_cast<float>(i) * 3.14159265f / 4;
         Vec2 d{std::cos(a) * k, std::sin(a) * k};
-        quad(m, {{r.x0 + d.x, r.y0 + d.y, r.x1 + d.x, r.y1 + d.y}, region.u0, region.v0,
-                 region.u1, region.v1},
+        quad(m,
+             {{r.x0 + d.x, r.y0 + d.y, r.x1 + d.x, r.y1 + d.y},
+              region.u0,
+              region.v0,
+              region.u1,
+              region.v1},
              c, tiles);
     }
 }

@@ -1,6 +1,10 @@
 #include "platform/testing/test_host.h"
 
 #include <cmath>
+#include <string>
+#include <thread>
+
+#include "platform/remote_db/remote_db.h"
 
 namespace wyr {
 
@@ -19,7 +23,23 @@ int TestHost::framesFor(double seconds) const {
     return std::max(1, static_cast<int>(std::ceil(seconds * kFrameRate - 1e-6)));
 }
 
+void TestHost::settleStoreRequests() {
+    if (storeWait_.count() <= 0 || remote_db::requestsInFlight() == 0) return;
+    const auto until = std::chrono::steady_clock::now() + storeWait_;
+    while (remote_db::requestsInFlight() > 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            log::warning("QA clock: " + std::to_string(remote_db::requestsInFlight()) +
+                         " statistics store request(s) still in flight after " +
+                         std::to_string(storeWait_.count()) +
+                         " ms of real time; the clock goes on without them");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 void TestHost::frame() {
+    settleStoreRequests();
     world_->step(1.0 / kFrameRate);
 }
 

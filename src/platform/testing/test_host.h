@@ -2,6 +2,7 @@
 // Headless host: a world on the manual clock at a fixed frame rate, a simulated pointer, object
 // finders, the captured log and an in-memory store. Tests use it for every scene; the app's
 // scripted QA runs drive the same host.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ class TestHost {
     LogCapture& log() { return log_; }
     PointerRouter& pointer() { return world_->system<PointerRouter>(); }
 
+    // QA runs: before each frame, wait (in real time, up to `limit`) until no statistics store
+    // request is in flight, so the script's clock cannot run ahead of the store. When the limit
+    // is hit the frame goes on, with one warning line.
+    void waitForStoreRequests(std::chrono::milliseconds limit) { storeWait_ = limit; }
+
     // Runs frames of 1/60 s until `seconds` have passed (at least one frame when seconds > 0).
     void advance(double seconds);
     void frame();
@@ -51,6 +57,8 @@ class TestHost {
     }
 
   private:
+    void settleStoreRequests();
+    std::chrono::milliseconds storeWait_{0};
     std::unique_ptr<KeyValueStore> store_;
     LogCapture log_;
     std::unique_ptr<World> world_;
