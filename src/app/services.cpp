@@ -19,6 +19,15 @@ GameServices GameServices::create(const std::string& dataDir, bool withSound,
     wyr::remote_db::Settings db;
     db.stats = s.online.settings ? s.online.settings->get("stats", "sqlite") : "sqlite";
     db.dataDirectory = dataDir;
+    // Whether the redis:// address is a proxy over several servers: auto (asked on connect),
+    // true or false.
+    const std::string proxy =
+        s.online.settings ? s.online.settings->get("statsProxy", "auto") : "auto";
+    if (auto parsed = wyr::remote_db::parseRedisProxy(proxy)) {
+        db.redisProxy = *parsed;
+    } else {
+        wyr::log::error("Setting statsProxy is not auto, true or false; auto is used");
+    }
     if (auto problem = wyr::remote_db::configure(db)) {
         // No secret in it: the client never quotes a password.
         wyr::log::error("Database Error: " + *problem);

@@ -20,6 +20,13 @@ const char* toString(DependencyStatus status) {
     return "UnavailableOther";
 }
 
+std::optional<RedisProxy> parseRedisProxy(std::string_view text) {
+    if (text == "auto") return RedisProxy::Detect;
+    if (text == "true") return RedisProxy::Yes;
+    if (text == "false") return RedisProxy::No;
+    return std::nullopt;
+}
+
 std::string statsSetting(const std::string& flagValue) {
     if (!flagValue.empty()) return flagValue;
     if (const char* env = std::getenv("WYR_STATS"); env && *env) return env;
@@ -109,6 +116,12 @@ std::variant<Config, std::string> parseRedis(const Settings& settings) {
     auto p = port.empty() ? std::nullopt : parseSmallInt(port, 65535);
     if (!p || *p == 0) return bad("port is not a number from 1 to 65535");
     c.port = *p;
+    // A proxy speaks for several servers: it takes a password only (it logs in to the servers
+    // itself) and presents one database, set in its own configuration.
+    if (settings.redisProxy == RedisProxy::Yes && !c.user.empty())
+        return bad("a proxy takes a password only (redis://:password@host:port)");
+    if (settings.redisProxy == RedisProxy::Yes && c.db != 0)
+        return bad("a proxy has no database numbers (set redis_db in its configuration)");
     if (settings.connectTimeoutMs <= 0 || settings.commandTimeoutMs <= 0) {
         return bad("timeouts must be positive");
     }

@@ -62,8 +62,63 @@ const std::string kLibrary = std::string("#!lua name=wyr\nlocal function increme
                              kIncrementBody +
                              "end\nredis.register_function('wyr_increment_v2', increment)\n"
                              "redis.register_function('wyr_increment', increment)\n";
-// The same for servers without functions (before Redis 7), run with EVALSHA.
+// The same for servers without functions (before Redis 7), run with EVALSHA; behind a proxy,
+// which carries EVALSHA but not FCALL, too.
 const std::string kScript = std::string("local keys, args = KEYS, ARGV\n") + kIncrementBody;
+
+// The name Redis gives a script: its SHA-1 in hex. A proxy carries no SCRIPT LOAD to ask for it.
+std::string sha1Hex(std::string_view text) {
+    std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    std::string m(text);
+    const std::uint64_t bits = static_cast<std::uint64_t>(text.size()) * 8;
+    m += static_cast<char>(0x80);
+    while (m.size() % 64 != 56) m += '\0';
+    for (int i = 7; i >= 0; --i) m += static_cast<char>((bits >> (8 * i)) & 0xff);
+    auto rol = [](std::uint32_t v, int n) { return (v << n) | (v >> (32 - n)); };
+    for (std::size_t block = 0; block < m.size(); block += 64) {
+        std::uint32_t w[80];
+        for (int i = 0; i < 16; ++i) {
+            w[i] = 0;
+            for (int b = 0; b < 4; ++b)
+                w[i] = (w[i] << 8) | static_cast<unsigned char>(m[block + 4 * i + b]);
+        }
+        for (int i = 16; i < 80; ++i) w[i] = rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+        std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+        for (int i = 0; i < 80; ++i) {
+            std::uint32_t f, k;
+            if (i < 20) {
+                f = (b & c) | (~b & d);
+                k = 0x5A827999;
+            } else if (i < 40) {
+                f = b ^ c ^ d;
+                k = 0x6ED9EBA1;
+            } else if (i < 60) {
+                f = (b & c) | (b & d) | (c & d);
+                k = 0x8F1BBCDC;
+            } else {
+                f = b ^ c ^ d;
+                k = 0xCA62C1D6;
+            }
+            std::uint32_t t = rol(a, 5) + f + e + k + w[i];
+            e = d;
+            d = c;
+            c = rol(b, 30);
+            b = a;
+            a = t;
+        }
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (std::uint32_t v : h)
+        for (int i = 28; i >= 0; i -= 4) out += hex[(v >> i) & 0xf];
+    return out;
+}
+const std::string kScriptSha = sha1Hex(kScript);
 
 struct ReplyDeleter {
     void operator()(redisReply* r) const { freeReplyObject(r); }
@@ -93,6 +148,27 @@ std::string globEscape(std::string_view s) {
         out += c;
     }
     return out;
+}
+
+// Read a node, create a missing counter, add to a counter, call the increment function or
+// script, check the connection. HSET restarts a counter that is not an integer: the function
+// runs with the caller's permissions, and without the function WATCH/MULTI/EXEC/DISCARD do it.
+// No DEL, HDEL, SCAN, EVAL, SCRIPT or FUNCTION: a player cannot delete, list or script.
+std::vector<std::string> playerAclArgs(const std::string& keyPrefix, const std::string& user,
+                                       const std::string& password) {
+    std::vector<std::string> args{"ACL",
+                                  "SETUSER",
+                                  user,
+                                  "reset",
+                                  "on",
+                                  ">" + password,
+                                  "~" + globEscape(keyPrefix) + "*",
+                                  "resetchannels",
+                                  "-@all"};
+    for (const char* command : {"ping", "select", "hgetall", "hsetnx", "hincrby", "fcall",
+                                "evalsha", "hset", "watch", "multi", "exec", "discard"})
+        args.push_back(std::string("+") + command);
+    return args;
 }
 
 // Commands in wire form, built for a whole pipeline and handed to hiredis in one piece.
@@ -205,19 +281,21 @@ class Connection {
     const std::string& where() const { return where_; }
 
     std::optional<std::string> connect() {
-        if (interrupted_) return "not connecting to statistics server " + where_ + " at quit";
-        reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
-                                      toTimeval(config_.settings.connectTimeoutMs)));
-        if (!ctx_ || ctx_->err) {
-            std::string why = ctx_ ? ctx_->errstr : "out of memory";
-            reset();
-            return "cannot connect to statistics server " + where_ + ": " + why;
+        if (auto problem = open()) return problem;
+        if (proxy_ == RedisProxy::Detect) {
+            if (auto problem = probe()) return problem;
         }
-        limitReplies(ctx_.get());
-        // Each new context starts without a command timeout; set it every time.
-        if (redisSetTimeout(ctx_.get(), toTimeval(config_.settings.commandTimeoutMs)) != REDIS_OK) {
-            reset();
-            return "cannot set the command timeout for statistics server " + where_;
+        if (proxy()) {
+            // It logs in to its servers itself and presents one database.
+            std::string why = !config_.user.empty() ? "takes a password only (redis://:password@"
+                                                      "host:port)"
+                              : config_.db != 0     ? "has no database numbers (set redis_db in "
+                                                      "its configuration)"
+                                                    : "";
+            if (!why.empty()) {
+                reset();
+                return "statistics server " + where_ + " is a proxy and " + why;
+            }
         }
         if (!config_.password.empty()) {
             std::vector<std::string> auth{"AUTH"};
@@ -231,6 +309,9 @@ class Connection {
         }
         return std::nullopt;
     }
+
+    // A proxy in front of several servers (twemproxy): the client keeps to plain key commands.
+    bool proxy() const { return proxy_ == RedisProxy::Yes; }
 
     void append(const std::vector<std::string>& args) {
         std::vector<const char*> argv;
@@ -302,11 +383,50 @@ class Connection {
                     : "statistics server " + where_ + " sent " + budget.over +
                           ", over the limit; connection dropped, the request may or may not "
                           "have been applied";
+        closedByPeer_ = budget.over.empty() && ctx_ &&
+                        (ctx_->err == REDIS_ERR_EOF ||
+                         (ctx_->err == REDIS_ERR_IO && errno == ECONNRESET));
         if (!budget.over.empty()) {
             log::limited(LogLevel::Error, "remote_db reply limit", "remote_db: " + lost_);
         }
         reset();
         return nullptr;
+    }
+
+    std::optional<std::string> open() {
+        if (interrupted_) return "not connecting to statistics server " + where_ + " at quit";
+        reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
+                                      toTimeval(config_.settings.connectTimeoutMs)));
+        if (!ctx_ || ctx_->err) {
+            std::string why = ctx_ ? ctx_->errstr : "out of memory";
+            reset();
+            return "cannot connect to statistics server " + where_ + ": " + why;
+        }
+        limitReplies(ctx_.get());
+        // Each new context starts without a command timeout; set it every time.
+        if (redisSetTimeout(ctx_.get(), toTimeval(config_.settings.commandTimeoutMs)) != REDIS_OK) {
+            reset();
+            return "cannot set the command timeout for statistics server " + where_;
+        }
+        return std::nullopt;
+    }
+
+    // Before the login, which a proxy takes in another form. A Redis server answers ECHO, or
+    // refuses it with a reply (no login yet, no permission); twemproxy closes the connection on
+    // a command it does not carry, and other proxies answer with an error of their own. Asked
+    // once: the answer holds for every later connection to the same address.
+    std::optional<std::string> probe() {
+        Reply r = command({"ECHO", "wyr"});
+        if (!r && !closedByPeer_) return lost_;  // a timeout tells nothing
+        const std::string text = r ? replyText(r.get()) : std::string();
+        const bool server = r && (!isError(r.get()) || text.starts_with("NOAUTH") ||
+                                  text.starts_with("NOPERM") || text.starts_with("WRONGPASS"));
+        proxy_ = server ? RedisProxy::No : RedisProxy::Yes;
+        if (server) return std::nullopt;
+        log::info("remote_db: statistics server " + where_ +
+                  " is a proxy; the client keeps to HGETALL, HSETNX, HINCRBY, HSET, EVALSHA and "
+                  "PING there");
+        return r ? std::nullopt : open();
     }
 
     std::string describeIoError() const {
@@ -335,6 +455,8 @@ class Connection {
     std::mutex fdMutex_;
     int fd_ = -1;
     std::atomic<bool> interrupted_{false};
+    bool closedByPeer_ = false;
+    RedisProxy proxy_ = config_.settings.redisProxy;
 };
 
 class RedisBackend final : public Backend {
@@ -357,6 +479,8 @@ class RedisBackend final : public Backend {
                     for (; i < batch.size(); ++i) batch[i]->failNotApplied(*problem);
                     return;
                 }
+                // A proxy carries EVALSHA but not FCALL, and cannot be asked for the name.
+                if (connection_.proxy() && function_ == Mode::Fcall) function_ = Mode::Evalsha;
             }
             if (batch[i]->kind == Request::Kind::Tree) {
                 tree(*batch[i++]);
@@ -388,8 +512,12 @@ class RedisBackend final : public Backend {
     std::string key(const std::string& path) const { return prefix_ + path; }
 
     std::string serverError(const Request& r, const redisReply* reply) const {
-        return "statistics server " + connection_.where() + " error on " +
-               (r.path.empty() ? std::string("/") : r.path) + ": " + replyText(reply);
+        // Behind a proxy the error comes from, or is about, the server holding the node: most
+        // often "Connection refused" or a timeout when that server is down.
+        return (connection_.proxy() ? "statistics proxy " : "statistics server ") +
+               connection_.where() + " error on " + (r.path.empty() ? std::string("/") : r.path) +
+               (connection_.proxy() ? " (from the server that holds it): " : ": ") +
+               replyText(reply);
     }
 
     std::string unexpected(const Request& r) const {
@@ -536,6 +664,15 @@ class RedisBackend final : public Backend {
     // else fall back to the script cache, else to doing without (`instead` says how). Returns a
     // problem only when the connection itself failed.
     std::optional<std::string> loadFunction(const std::string& instead) {
+        if (connection_.proxy()) {
+            // The proxy carries no SCRIPT LOAD, and this is only one of its servers.
+            log::warning(
+                "remote_db: the increment script is missing on a server behind statistics "
+                "proxy " +
+                connection_.where() + " (run wyr-stats setup-redis on every server); " + instead);
+            function_ = Mode::Pipeline;
+            return std::nullopt;
+        }
         if (function_ == Mode::Fcall) {
             Reply r = connection_.command({"FUNCTION", "LOAD", "REPLACE", kLibrary});
             if (!r) return connection_.lostError();
@@ -719,7 +856,21 @@ class RedisBackend final : public Backend {
             for (const Repair& fix : pending) fix.request->fail(connection_.lostError());
             return;
         }
-        if (function_ != Mode::Pipeline) pending = restartByFunction(pending, true);
+        if (connection_.proxy()) {
+            // No WATCH through a proxy: the script is the one atomic way there. The proxy sends
+            // it, by its one key, to the server holding the node. Where that server has no
+            // script, nothing ran and the answer fails.
+            for (const Repair& fix : restartByFunction(pending, Mode::Evalsha, false)) {
+                fix.request->fail(
+                    "statistics proxy " + connection_.where() + ": " + fix.request->path + "/" +
+                    fix.request->increments[fix.child].child +
+                    " holds a value that is not an integer, and the server holding it has no "
+                    "increment script to restart it (run wyr-stats setup-redis on every server); "
+                    "nothing was added");
+            }
+            return;
+        }
+        if (function_ != Mode::Pipeline) pending = restartByFunction(pending, function_, true);
         for (std::size_t i = 0; i < pending.size(); ++i) {
             if (restartByTransaction(pending[i])) continue;
             for (std::size_t m = i + 1; m < pending.size(); ++m)
@@ -730,12 +881,13 @@ class RedisBackend final : public Backend {
 
     // One call of the function per child, in one round trip. Returns the children it could not
     // take because the server has no function and this account cannot load one.
-    std::vector<Repair> restartByFunction(const std::vector<Repair>& fixes, bool mayLoad) {
+    std::vector<Repair> restartByFunction(const std::vector<Repair>& fixes, Mode mode,
+                                          bool mayLoad) {
         resp_.clear();
         for (const Repair& fix : fixes) {
             const Increment& inc = fix.request->increments[fix.child];
             resp_.header(7);
-            if (function_ == Mode::Fcall) {
+            if (mode == Mode::Fcall) {
                 resp_.arg("FCALL");
                 resp_.arg(kFunctionName);
             } else {
@@ -783,7 +935,7 @@ class RedisBackend final : public Backend {
             for (const Repair& fix : missing) fix.request->fail(*problem);
             return {};
         }
-        return function_ == Mode::Pipeline ? missing : restartByFunction(missing, false);
+        return function_ == Mode::Pipeline ? missing : restartByFunction(missing, function_, false);
     }
 
     // WATCH the node, read it, then either add (another client restarted the child meanwhile)
@@ -885,6 +1037,10 @@ class RedisBackend final : public Backend {
 
     // This node and all below: SCAN for the keys, then HGETALL them in one pipeline.
     void tree(Request& r) {
+        if (connection_.proxy())
+            return r.fail("statistics server " + connection_.where() +
+                          " is a proxy, which cannot list keys (SCAN): read each server behind "
+                          "it on its own address");
         const std::string base = key(r.path);
         const std::string match = globEscape(base) + (r.path.empty() ? "*" : "/*");
         std::vector<std::string> keys{base};
@@ -939,7 +1095,7 @@ class RedisBackend final : public Backend {
     // How this server runs the function: FCALL until it turns out to have no functions, then
     // EVALSHA; Pipeline once neither could be loaded.
     Mode function_ = Mode::Fcall;
-    std::string sha_;
+    std::string sha_ = kScriptSha;
 };
 
 }  // namespace
@@ -950,39 +1106,66 @@ std::unique_ptr<Backend> makeRedisBackend(const Config& config) {
 
 }  // namespace detail
 
-std::optional<std::string> setupRedis(const Settings& settings) {
+namespace {
+
+// An administrator's connection to one server (not a proxy), or the problem.
+std::variant<std::unique_ptr<detail::Connection>, std::string> adminConnection(
+    const Settings& settings) {
     auto parsed = detail::parseConfig(settings);
     if (auto* error = std::get_if<std::string>(&parsed)) return *error;
     const detail::Config& config = std::get<detail::Config>(parsed);
     if (config.kind != detail::Config::Kind::Redis)
         return std::string("setup-redis needs a redis:// statistics setting");
-    detail::Connection connection(config);
-    if (auto problem = connection.connect()) return problem;
-    detail::Reply r = connection.command({"FUNCTION", "LOAD", "REPLACE", detail::kLibrary});
+    auto connection = std::make_unique<detail::Connection>(config);
+    if (auto problem = connection->connect()) return *problem;
+    if (connection->proxy())
+        return "statistics server " + config.where() +
+               " is a proxy; set up each server behind it on its own address";
+    return connection;
+}
+
+}  // namespace
+
+std::optional<std::string> setupRedis(const Settings& settings) {
+    auto made = adminConnection(settings);
+    if (auto* problem = std::get_if<std::string>(&made)) return *problem;
+    detail::Connection& connection = *std::get<0>(made);
+    const std::string where = connection.where();
+    // The script serves clients behind a proxy (and servers before Redis 7). The script cache
+    // is not persisted: after a restart, run this again.
+    detail::Reply r = connection.command({"SCRIPT", "LOAD", detail::kScript});
+    if (!r) return connection.lostError();
+    if (detail::isError(r.get()))
+        return "statistics server " + where + " refused SCRIPT LOAD: " + detail::replyText(r.get());
+    r = connection.command({"FUNCTION", "LOAD", "REPLACE", detail::kLibrary});
     if (!r) return connection.lostError();
     if (!detail::isError(r.get())) return std::nullopt;
     std::string text = detail::replyText(r.get());
-    if (text.find("unknown command") == std::string::npos)
-        return "statistics server " + config.where() + " refused FUNCTION LOAD: " + text;
-    // Before Redis 7 there are no functions; the script cache is lost on restart, and clients
-    // reload it on NOSCRIPT when their account may.
-    r = connection.command({"SCRIPT", "LOAD", detail::kScript});
+    // Before Redis 7 there are no functions; clients use the script, and reload it on NOSCRIPT
+    // when their account may.
+    if (text.find("unknown command") != std::string::npos) return std::nullopt;
+    return "statistics server " + where + " refused FUNCTION LOAD: " + text;
+}
+
+std::optional<std::string> setupRedisPlayer(const Settings& settings, const std::string& user,
+                                            const std::string& password) {
+    auto made = adminConnection(settings);
+    if (auto* problem = std::get_if<std::string>(&made)) return *problem;
+    detail::Connection& connection = *std::get<0>(made);
+    detail::Reply r = connection.command(detail::playerAclArgs(settings.keyPrefix, user, password));
     if (!r) return connection.lostError();
     if (detail::isError(r.get()))
-        return "statistics server " + config.where() +
-               " refused SCRIPT LOAD: " + detail::replyText(r.get());
+        return "statistics server " + connection.where() + " refused the player account " + user +
+               ": " + detail::replyText(r.get());
     return std::nullopt;
 }
 
 std::string redisPlayerAcl(const std::string& keyPrefix, const std::string& user,
                            const std::string& password) {
-    // Read a node, create a missing counter, add to a counter, call the increment function,
-    // check the connection. HSET restarts a counter that is not an integer: the function runs
-    // with the caller's permissions, and without the function WATCH/MULTI/EXEC/DISCARD do it.
-    // No DEL, HDEL, SCAN, EVAL or FUNCTION: a player cannot delete, list or script.
-    return "ACL SETUSER " + user + " reset on >" + password + " ~" + detail::globEscape(keyPrefix) +
-           "* resetchannels -@all +ping +select +hgetall +hsetnx +hincrby +fcall +hset +watch "
-           "+multi +exec +discard";
+    std::string line;
+    for (const std::string& a : detail::playerAclArgs(keyPrefix, user, password))
+        line += (line.empty() ? "" : " ") + a;
+    return line;
 }
 
 }  // namespace wyr::remote_db

@@ -177,6 +177,19 @@ enum class RedisIncrement {
     Function,  // one FCALL of the server-side function (EVALSHA on servers without functions)
 };
 
+// Whether the Redis address is a proxy that spreads the nodes over several servers by key
+// (twemproxy). A proxy carries plain key commands only: no server functions, no WATCH/MULTI, no
+// SCAN, no SELECT, no AUTH with a user name. It answers a command it does not carry by closing
+// the connection, so the client never sends one there.
+enum class RedisProxy {
+    Detect,  // ask once per connection target: a Redis server answers ECHO, a proxy does not
+    Yes,
+    No,
+};
+
+// "auto", "true" or "false" (the game's statsProxy setting); nothing for anything else.
+std::optional<RedisProxy> parseRedisProxy(std::string_view text);
+
 struct Settings {
     // "sqlite" (stats.sqlite in dataDirectory), "sqlite:PATH", or
     // "redis://[user:password@]host:port[/db]" (user and password may be percent-encoded).
@@ -191,6 +204,7 @@ struct Settings {
     // delete children). A child deleted by an administrator is noticed and started again.
     bool redisSkipSeenDefaults = true;
     int maxPipeline = 64;  // requests the worker sends before reading replies
+    RedisProxy redisProxy = RedisProxy::Detect;
 };
 
 // The statistics setting by precedence: flag, then env WYR_STATS, then "sqlite".
@@ -285,9 +299,15 @@ class Database {
 // ---------------------------------------------------------------------------------------------
 // Redis administration (wyr-stats, tests)
 
-// Loads (or replaces) the server-side increment function with an administrator account.
-// Returns the problem, if any. Blocks.
+// Loads (or replaces) the server-side increment function with an administrator account, and
+// the same body as a script, which is what a client behind a proxy runs (EVALSHA) to restart a
+// counter that is not an integer. Returns the problem, if any. Blocks. Behind a proxy, run it on
+// every shard's own address: the proxy carries neither FUNCTION nor SCRIPT.
 std::optional<std::string> setupRedis(const Settings& settings);
+// Creates or replaces the player account (redisPlayerAcl) on the server, with an administrator
+// account. Returns the problem, if any; it never quotes the password. Blocks.
+std::optional<std::string> setupRedisPlayer(const Settings& settings, const std::string& user,
+                                            const std::string& password);
 // The ACL line of the least-privilege player account for this key prefix.
 std::string redisPlayerAcl(const std::string& keyPrefix, const std::string& user = "wyr-player",
                            const std::string& password = "PASSWORD");

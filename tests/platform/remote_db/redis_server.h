@@ -20,19 +20,23 @@
 
 namespace wyr::testing {
 
-inline std::string redisServerBinary() {
+// The program on PATH, or in an sbin directory (Debian puts nutcracker there); empty if none.
+inline std::string findBinary(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/usr/local/sbin";
     std::size_t i = 0;
     while (i <= dirs.size()) {
         std::size_t j = dirs.find(':', i);
         if (j == std::string::npos) j = dirs.size();
-        std::filesystem::path candidate =
-            std::filesystem::path(dirs.substr(i, j - i)) / "redis-server";
+        std::filesystem::path candidate = std::filesystem::path(dirs.substr(i, j - i)) / name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
         i = j + 1;
     }
     return {};
+}
+
+inline std::string redisServerBinary() {
+    return findBinary("redis-server");
 }
 
 #define WYR_REQUIRE_REDIS_SERVER()                                                     \
@@ -90,6 +94,38 @@ inline std::string rawCommand(redisContext* c, const std::vector<std::string>& a
     return out;
 }
 
+// Starts the program (output to /dev/null) and waits until `port` answers PING (PONG, or
+// NOAUTH from a server with a password). Returns its pid, or -1 when it exited (port taken,
+// most likely) or never answered (it is killed then).
+inline pid_t spawnAndPing(std::vector<std::string> args, int port) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return -1;
+        RawRedis c(redisConnect("127.0.0.1", port));
+        if (c && !c->err) {
+            if (auto* r = static_cast<redisReply*>(redisCommand(c.get(), "PING"))) {
+                freeReplyObject(r);
+                return pid;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 class RedisServer {
   public:
     RedisServer() = default;
@@ -135,34 +171,8 @@ class RedisServer {
                                       "--daemonize",
                                       "no"};
         args.insert(args.end(), extra_.begin(), extra_.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        for (int i = 0; i < 100; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;  // exited: port taken, most likely
-            }
-            RawRedis c(redisConnect("127.0.0.1", port_));
-            if (c && !c->err) {
-                if (auto* r = static_cast<redisReply*>(redisCommand(c.get(), "PING"))) {
-                    freeReplyObject(r);  // PONG, or NOAUTH from a server with a password
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        signalAndWait(SIGKILL);
-        return false;
+        pid_ = spawnAndPing(args, port_);
+        return pid_ > 0;
     }
 
     void signalAndWait(int sig) {
