@@ -3,8 +3,11 @@
 // unpipelined and pipelined. Every run reads its counters back: a lost answer fails the bench.
 //
 //   build/release/bench/bench_stats_store [--scale F] [--only sqlite|redis]
+//   build/release/bench/bench_stats_store --shards N [--proxies-per-shard K] [--scale F]
 //
 // Starts its own redis-server on a free loopback port (the Redis rows are skipped without it).
+// With --shards, only the sharded rows: N servers and twemproxy (nutcracker) processes in front
+// of 1, 2, 4 ... N of them, 64 connections at depth 1 spread over the proxies.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <hiredis/hiredis.h>
@@ -273,13 +276,20 @@ long long redisInt(int port, const char* cmd) {
     return v;
 }
 
-// Bare HINCRBY, `depth` commands per round trip on each connection. Returns seconds, or -1
-// when the counter does not hold every increment.
-double bareHincrby(int port, int threads, int depth, int perThread, const std::string& key) {
+// Bare HINCRBY, `depth` commands per round trip on each connection; connection t goes to
+// ports[t % size] (a server, or proxies in front of one). Returns seconds, or -1 when the
+// counter does not hold every increment.
+double bareHincrby(const std::vector<int>& ports, int threads, int depth, int perThread,
+                   const std::string& key) {
+    const int port = ports.front();
     std::vector<redisContext*> raw(static_cast<std::size_t>(threads));
     std::atomic<bool> ok{true};
     double seconds = runThreads(
-        threads, [&](int t) { raw[static_cast<std::size_t>(t)] = redisConnect("127.0.0.1", port); },
+        threads,
+        [&](int t) {
+            raw[static_cast<std::size_t>(t)] =
+                redisConnect("127.0.0.1", ports[static_cast<std::size_t>(t) % ports.size()]);
+        },
         [&](int t) {
             redisContext* c = raw[static_cast<std::size_t>(t)];
             for (int sent = 0; sent < perThread; sent += depth) {
@@ -362,7 +372,7 @@ void benchRedis(int port, int threads, int depth, int perThread, int rounds) {
     };
     for (int round = 0; round < rounds; ++round) {
         const std::string tag = "d" + std::to_string(depth) + "r" + std::to_string(round);
-        keep(base, bareHincrby(port, threads, depth, perThread, "raw:" + tag));
+        keep(base, bareHincrby({port}, threads, depth, perThread, "raw:" + tag));
         for (std::size_t i = 0; i < paths.size(); ++i) {
             keep(client[i], viaClient(port, threads, depth, perThread, paths[i].mode,
                                       paths[i].skipSeenDefaults,
@@ -377,18 +387,263 @@ void benchRedis(int port, int threads, int depth, int perThread, int rounds) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Shards behind twemproxy
+
+std::string findNutcracker() {
+    for (const char* dir : {"/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin"}) {
+        std::string p = std::string(dir) + "/nutcracker";
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
+}
+
+struct Proxy {
+    pid_t pid = -1;
+    int port = 0;
+};
+
+// One nutcracker in front of `servers`, with the README's pool settings; its stats listener
+// stays on loopback too.
+Proxy startProxy(const std::string& binary, const std::vector<int>& servers,
+                 const std::filesystem::path& dir) {
+    Proxy p;
+    p.port = freePort();
+    const std::string conf = (dir / ("proxy" + std::to_string(p.port) + ".yml")).string();
+    {
+        std::FILE* f = std::fopen(conf.c_str(), "w");
+        std::fprintf(f,
+                     "wyr:\n  listen: 127.0.0.1:%d\n  hash: murmur\n  distribution: ketama\n"
+                     "  redis: true\n  auto_eject_hosts: false\n  timeout: 1000\n  servers:\n",
+                     p.port);
+        for (std::size_t i = 0; i < servers.size(); ++i)
+            std::fprintf(f, "   - 127.0.0.1:%d:1 shard%zu\n", servers[i], i + 1);
+        std::fclose(f);
+    }
+    const std::string stats = std::to_string(freePort());
+    const std::string log = (dir / ("proxy" + std::to_string(p.port) + ".log")).string();
+    p.pid = fork();
+    if (p.pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(binary.c_str(), binary.c_str(), "-c", conf.c_str(), "-o", log.c_str(), "-a",
+              "127.0.0.1", "-s", stats.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+        redisContext* c = redisConnect("127.0.0.1", p.port);
+        bool up = c && !c->err;
+        if (c) redisFree(c);
+        if (up) return p;
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+    return Proxy{};
+}
+
+void stopAll(const std::vector<pid_t>& pids) {
+    for (pid_t pid : pids) kill(pid, SIGTERM);
+    for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+}
+
+// The client through the proxies: connection t on proxies[t % size], each answer awaited
+// (depth 1, as the game), over `questions` nodes under `root`. Before the clock starts every
+// node exists and each client has read its own, as the game reads a question before the
+// answer: the answers are then lone HINCRBYs. Returns seconds, or -1 unless every node sits on
+// exactly one server holding exactly its answers.
+double throughProxies(const std::vector<int>& proxies, const std::vector<int>& servers, int threads,
+                      int perThread, int questions, const std::string& root) {
+    auto questionOf = [&](int t, int i) { return (t * 131 + i) % questions; };
+    auto path = [&](int q) { return root + "/Question" + std::to_string(q); };
+    {
+        Settings s;
+        s.stats = "redis://127.0.0.1:" + std::to_string(proxies.front());
+        Database seed(s);
+        std::vector<Task<DataSnapshot>> made;
+        for (int q = 0; q < questions; ++q)
+            made.push_back(seed.getReference(path(q)).incrementChildrenAsync(
+                {{"left", 50, 0}, {"right", 50, 0}}));
+        for (auto& t : made)
+            if (!t.wait(30s) || !t.isSucceeded()) return -1;
+    }
+    std::vector<std::unique_ptr<Database>> dbs(static_cast<std::size_t>(threads));
+    std::atomic<bool> ok{true};
+    double seconds = runThreads(
+        threads,
+        [&](int t) {
+            Settings s;
+            s.stats = "redis://127.0.0.1:" +
+                      std::to_string(proxies[static_cast<std::size_t>(t) % proxies.size()]);
+            s.maxPipeline = 1;
+            auto& db = dbs[static_cast<std::size_t>(t)];
+            db = std::make_unique<Database>(s);
+            std::vector<Task<DataSnapshot>> reads;
+            for (int i = 0; i < std::min(perThread, questions); ++i)
+                reads.push_back(db->getReference(path(questionOf(t, i))).getValueAsync());
+            for (auto& r : reads)
+                if (!r.wait(30s) || !r.isSucceeded()) ok = false;
+        },
+        [&](int t) {
+            auto& db = *dbs[static_cast<std::size_t>(t)];
+            for (int i = 0; i < perThread; ++i) {
+                auto task = db.getReference(path(questionOf(t, i))).incrementChildrenAsync(kAnswer);
+                if (!task.wait(30s) || !task.isSucceeded()) ok = false;
+            }
+        });
+    dbs.clear();
+    if (!ok) return -1;
+    std::vector<long> expected(static_cast<std::size_t>(questions), 0);
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < perThread; ++i) expected[static_cast<std::size_t>(questionOf(t, i))]++;
+    std::vector<redisContext*> direct;
+    for (int port : servers) direct.push_back(redisConnect("127.0.0.1", port));
+    bool exact = true;
+    for (int q = 0; q < questions && exact; ++q) {
+        int holders = 0;
+        for (redisContext* c : direct) {
+            auto* r =
+                static_cast<redisReply*>(redisCommand(c, "HGET wyr:%s left", path(q).c_str()));
+            if (r && r->type == REDIS_REPLY_STRING) {
+                ++holders;
+                exact = exact && std::atoll(r->str) == 50 + expected[static_cast<std::size_t>(q)];
+            }
+            if (r) freeReplyObject(r);
+        }
+        exact = exact && holders == 1;
+    }
+    for (redisContext* c : direct) redisFree(c);
+    return exact ? seconds : -1;
+}
+
+// Bare HINCRBY to one server beside the client through the proxies over 1, 2, 4 ... maxShards
+// servers, 64 connections at depth 1, rounds alternating; then the targets.
+int benchShards(int maxShards, int proxiesPerShard, int perThread, int rounds) {
+    const std::string redis = findRedisServer(), nutcracker = findNutcracker();
+    if (redis.empty() || nutcracker.empty()) {
+        std::printf("redis-server or nutcracker not found (scripts/deps): no sharded rows\n");
+        return 1;
+    }
+    auto dir = std::filesystem::temp_directory_path() / ("wyr_shards_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<pid_t> pids;
+    std::vector<int> servers;
+    for (int i = 0; i < maxShards; ++i) {
+        int port = freePort();
+        pid_t pid = startRedis(redis, port);
+        if (pid < 0) {
+            stopAll(pids);
+            std::printf("redis-server did not start\n");
+            return 1;
+        }
+        pids.push_back(pid);
+        servers.push_back(port);
+    }
+    std::vector<int> counts;
+    for (int n = 1; n < maxShards; n *= 2) counts.push_back(n);
+    counts.push_back(maxShards);
+    // Each count gets its own proxies in front of the first n servers.
+    std::vector<std::vector<int>> proxies(counts.size());
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        std::vector<int> first(servers.begin(), servers.begin() + counts[c]);
+        for (int k = 0; k < counts[c] * proxiesPerShard; ++k) {
+            Proxy p = startProxy(nutcracker, first, dir);
+            if (p.pid < 0) {
+                stopAll(pids);
+                std::printf("nutcracker did not start\n");
+                return 1;
+            }
+            pids.push_back(p.pid);
+            proxies[c].push_back(p.port);
+        }
+    }
+    const int threads = 64, questions = 1024;
+    const long total = static_cast<long>(threads) * perThread;
+    const std::string where = std::to_string(threads) + " connections, depth 1";
+    Row bare{"redis   bare HINCRBY, one server, " + where, total, 1e9, true};
+    Row bareProxy{"redis   bare HINCRBY through " + std::to_string(proxies[0].size()) +
+                      " proxy(ies), one server, " + where,
+                  total, 1e9, true};
+    Row direct{"redis   remote_db, one server, no proxy, " + where, total, 1e9, true};
+    std::vector<Row> client;
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        client.push_back(Row{"redis   remote_db, " + std::to_string(counts[c]) + " shard(s), " +
+                                 std::to_string(proxies[c].size()) + " proxy(ies), " + where,
+                             total, 1e9, true});
+    auto keep = [](Row& row, double seconds) {
+        if (seconds < 0) {
+            row.exact = false;
+        } else {
+            row.seconds = std::min(row.seconds, seconds);
+        }
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const std::string tag = "r" + std::to_string(round);
+        keep(bare, bareHincrby({servers[0]}, threads, 1, perThread, "raw:bare" + tag));
+        keep(bareProxy, bareHincrby(proxies[0], threads, 1, perThread, "raw:proxy" + tag));
+        keep(direct, throughProxies({servers[0]}, {servers[0]}, threads, perThread, questions,
+                                    "questions/direct" + tag));
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            std::vector<int> first(servers.begin(), servers.begin() + counts[c]);
+            keep(client[c], throughProxies(proxies[c], first, threads, perThread, questions,
+                                           "questions/s" + std::to_string(counts[c]) + tag));
+        }
+    }
+    stopAll(pids);
+    std::filesystem::remove_all(dir);
+
+    int bi = static_cast<int>(rows.size());
+    add(bare);
+    bareProxy.baseline = bi;
+    add(bareProxy);
+    direct.baseline = bi;
+    add(direct);
+    for (Row& row : client) {
+        row.baseline = bi;
+        add(row);
+    }
+    const double one = client.front().rate(), most = client.back().rate();
+    const double scale = one > 0 ? most / one : 0, share = bare.rate() > 0 ? one / bare.rate() : 0;
+    std::printf("%-70s %10s %8s %12s %8s %6s\n", "case", "answers", "seconds", "answers/s", "ratio",
+                "exact");
+    for (const Row& r : rows) {
+        std::string ratio =
+            r.baseline >= 0
+                ? std::to_string(static_cast<int>(
+                      100 * r.rate() / rows[static_cast<std::size_t>(r.baseline)].rate())) +
+                      " %"
+                : "base";
+        std::printf("%-70s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
+                    r.rate(), ratio.c_str(), r.exact ? "yes" : "LOST");
+    }
+    const bool scales = scale >= 2.5, close = share >= 0.70;
+    std::printf("target: %d shards >= 2.5 x one shard through the proxy: %.2f x: %s\n", maxShards,
+                scale, scales ? "met" : "not met");
+    std::printf(
+        "target: one shard through the proxy >= 70 %% of bare HINCRBY to one server: "
+        "%.0f %%: %s\n",
+        100 * share, close ? "met" : "not met");
+    if (anyLost) return 1;
+    return scales && close ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double scale = 1;
     std::string only;  // "sqlite" or "redis"
     int processes = 8;
+    int shards = 0, proxiesPerShard = 1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--scale") scale = std::atof(argv[i + 1]);
         if (std::string(argv[i]) == "--only") only = argv[i + 1];
         if (std::string(argv[i]) == "--processes") processes = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--shards") shards = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--proxies-per-shard") proxiesPerShard = std::atoi(argv[i + 1]);
     }
     auto n = [&](int count) { return std::max(1, static_cast<int>(count * scale)); };
+    if (shards > 0) return benchShards(shards, std::max(1, proxiesPerShard), n(3000), 3);
 
     auto dir = std::filesystem::temp_directory_path() / ("wyr_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
