@@ -1157,6 +1157,17 @@ std::optional<std::string> setupRedisPlayer(const Settings& settings, const std:
     if (detail::isError(r.get()))
         return "statistics server " + connection.where() + " refused the player account " + user +
                ": " + detail::replyText(r.get());
+    // Accounts are not in the data files: without an ACL file a restart forgets it, and the
+    // proxy's login then fails (or, for "default", gets every right back).
+    r = connection.command({"ACL", "SAVE"});
+    if (!r) return connection.lostError();
+    if (detail::isError(r.get())) {
+        const std::string text = detail::replyText(r.get());
+        log::warning("remote_db: statistics server " + connection.where() +
+                     " keeps the player account in memory only (" +
+                     (text.find("ACL file") != std::string::npos ? "no ACL file" : text) +
+                     "): a restart forgets it; start the server with --aclfile");
+    }
     return std::nullopt;
 }
 
