@@ -383,9 +383,9 @@ class Connection {
                     : "statistics server " + where_ + " sent " + budget.over +
                           ", over the limit; connection dropped, the request may or may not "
                           "have been applied";
-        closedByPeer_ = budget.over.empty() && ctx_ &&
-                        (ctx_->err == REDIS_ERR_EOF ||
-                         (ctx_->err == REDIS_ERR_IO && errno == ECONNRESET));
+        closedByPeer_ =
+            budget.over.empty() && ctx_ &&
+            (ctx_->err == REDIS_ERR_EOF || (ctx_->err == REDIS_ERR_IO && errno == ECONNRESET));
         if (!budget.over.empty()) {
             log::limited(LogLevel::Error, "remote_db reply limit", "remote_db: " + lost_);
         }
@@ -720,6 +720,18 @@ class RedisBackend final : public Backend {
         return true;
     }
 
+    // An error reply from a server is its refusal: nothing ran. A proxy also answers with an
+    // error of its own when the server holding the node fails (reset, timeout): that server
+    // may have applied the command first. So behind a proxy only the server's own refusals
+    // count as certain.
+    bool refusedByServer(const redisReply* reply) const {
+        if (!connection_.proxy()) return true;
+        const std::string text = replyText(reply);
+        for (const char* refusal : {"NOPERM", "WRONGTYPE", "NOSCRIPT", "NOAUTH"})
+            if (text.starts_with(refusal)) return true;
+        return false;
+    }
+
     void interpret(Request& r, Mode mode, const std::vector<Reply>& replies,
                    const std::vector<char>& defaulted) {
         for (const Reply& reply : replies) {
@@ -727,7 +739,7 @@ class RedisBackend final : public Backend {
             // below, once every reply of the run is in.
             if (!isError(reply.get()) || (mode == Mode::Pipeline && notAnInteger(reply.get())))
                 continue;
-            if (noAddApplied(r, mode, replies, defaulted))
+            if (noAddApplied(r, mode, replies, defaulted) && refusedByServer(reply.get()))
                 return r.failNotApplied(serverError(r, reply.get()));
             return r.fail(serverError(r, reply.get()));
         }
@@ -861,12 +873,17 @@ class RedisBackend final : public Backend {
             // it, by its one key, to the server holding the node. Where that server has no
             // script, nothing ran and the answer fails.
             for (const Repair& fix : restartByFunction(pending, Mode::Evalsha, false)) {
-                fix.request->fail(
-                    "statistics proxy " + connection_.where() + ": " + fix.request->path + "/" +
-                    fix.request->increments[fix.child].child +
+                Request& r = *fix.request;
+                const std::string why =
+                    "statistics proxy " + connection_.where() + ": " + r.path + "/" +
+                    r.increments[fix.child].child +
                     " holds a value that is not an integer, and the server holding it has no "
-                    "increment script to restart it (run wyr-stats setup-redis on every server); "
-                    "nothing was added");
+                    "increment script to restart it (run wyr-stats setup-redis on every server)";
+                // Sent again later only when this child was the request's one add.
+                const bool alone =
+                    std::count_if(r.increments.begin(), r.increments.end(),
+                                  [](const Increment& inc) { return inc.delta != 0; }) <= 1;
+                alone ? r.failNotApplied(why + "; nothing was added") : r.fail(why);
             }
             return;
         }

@@ -35,6 +35,7 @@ class ProxyOverShards : public ::testing::Test {
     void SetUp() override { WYR_REQUIRE_NUTCRACKER(); }
     void TearDown() override {
         for (auto& dir : dirs_) std::filesystem::remove_all(dir);
+        log::resetLimits();  // the next test counts its own limited lines
     }
 
     // Durable shards keep every acknowledged write across a crash (append-only file, fsync
@@ -228,6 +229,8 @@ TEST_F(ProxyOverShards, ShardStoppedMidRunFailsOnlyItsOwnAnswers) {
         }
     }
     const int dead = holders(question(1)).at(0);
+    log::resetLimits();
+    LogCapture capture;
     std::array<std::atomic<long>, kQuestions + 1> ok{}, failed{};
     for (auto& n : ok) n = 1;  // the answer above
     std::mutex mutex;
@@ -294,6 +297,17 @@ TEST_F(ProxyOverShards, ShardStoppedMidRunFailsOnlyItsOwnAnswers) {
                     e.find("(from the server that holds it)") != std::string::npos)
             << e;
     }
+    // The proxy cannot tell whether the dead server applied a request in flight: none is sent
+    // again.
+    bool logged = false;
+    for (const LogLine& line : capture.lines()) {
+        logged =
+            logged || (line.text.starts_with("remote_db: a count at questions/Question") &&
+                       line.text.find("(" + from) != std::string::npos &&
+                       line.text.ends_with("it may have been applied, so it is not sent again"));
+        EXPECT_EQ(line.text.find("kept to be sent again"), std::string::npos) << line.text;
+    }
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace

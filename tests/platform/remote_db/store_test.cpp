@@ -48,6 +48,7 @@ const std::vector<Increment> kLeftAnswer{{"left", 50, 1}, {"right", 50, 0}};
 class StoreTest : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
+        log::resetLimits();  // the cases count rate-limited lines; earlier tests used them up
         Settings s;
         if (GetParam() == Kind::Sqlite) {
             dir_ = std::filesystem::temp_directory_path() /
