@@ -1,10 +1,13 @@
 #include "app/check_content.h"
 
 #include <ostream>
+#include <utility>
 
 #include "minigames/sixth_sense/Fortunes.h"
 #include "minigames/slide_to_side/SlideCatalogue.h"
 #include "questions/Content.h"
+#include "questions/ContentReview.h"
+#include "scenes/MapLayout.h"
 
 namespace app {
 
@@ -35,7 +38,10 @@ AllContent loadAll(const std::string& dir) {
 int checkContent(std::ostream& out) {
     const std::string dir = content::assetDirectory();
     AllContent all = loadAll(dir);
-    const content::Content& c = all.c;
+    content::Content& c = all.c;
+    // The catalogue as a whole: checked here, not at every start, since it reads every pair.
+    for (content::Problem& p : content::reviewCatalogue(c.questions, scenes::kQuestionsPerMapLevel))
+        c.problems.push_back(std::move(p));
     if (!c.ok()) {
         printProblems(c, out);
         out << c.problems.size() << (c.problems.size() == 1 ? " problem" : " problems") << " in "

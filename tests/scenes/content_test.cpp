@@ -1,6 +1,7 @@
 // The content files: the shipped catalogue and cards pass, and each kind of broken record is
 // reported by file and record.
 #include "questions/Content.h"
+#include "questions/ContentReview.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@ std::string texts(const std::vector<content::Problem>& ps) {
 TEST(Content, ShippedContentPasses) {
     content::Content c = content::load(content::assetDirectory());
     EXPECT_TRUE(c.ok()) << texts(c.problems);
-    ASSERT_GE(c.questions.size(), 100u);
+    ASSERT_GE(c.questions.size(), 300u);
+    // No two alike, and whole levels.
+    EXPECT_EQ(texts(content::reviewCatalogue(c.questions, 3)), "");
     EXPECT_GE(c.cards.locked.size(), 20u);
     EXPECT_EQ(c.cards.unlocked.size(), c.cards.locked.size());
     // Entry k-1 is question number k, and the generic figure stands in for a missing picture.
