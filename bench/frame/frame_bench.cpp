@@ -20,6 +20,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/mixer.h"
@@ -314,13 +315,23 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
     Run busyMemOurs = spawn({self, "busy", "120"}, noSound);
     Run busyMemLove = spawn({"love", opt.at("--love"), "busy", layoutFile, "120"}, noSound);
 
+    bool pass = true;
+    auto verdict = [&pass](bool ok) {
+        pass = pass && ok;
+        return ok ? "met" : "NOT MET";
+    };
     auto row = [](const char* what, double a, double b, const char* target) {
         std::printf("%-34s %9.2f %9.2f %8.2f   %s\n", what, a, b, b > 0 ? a / b : 0.0, target);
     };
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 99.0; };
     std::printf("\n%-34s %9s %9s %8s   %s\n", "frame time (ms, mean)", "ours", "LÖVE", "ratio",
                 "target");
-    row("busy screen, all 15 cores", busyOurs.ms, busyLove.ms, "ratio <= 1");
-    row("busy screen, 2 cores (taskset 0,1)", busyOurs2.ms, busyLove2.ms, "ratio <= 1");
+    std::string allCores =
+        "busy screen, all " + std::to_string(std::thread::hardware_concurrency()) + " cores";
+    row(allCores.c_str(), busyOurs.ms, busyLove.ms,
+        (std::string("ratio <= 1: ") + verdict(ratio(busyOurs.ms, busyLove.ms) <= 1)).c_str());
+    row("busy screen, 2 cores (taskset 0,1)", busyOurs2.ms, busyLove2.ms,
+        (std::string("ratio <= 1: ") + verdict(ratio(busyOurs2.ms, busyLove2.ms) <= 1)).c_str());
     row("empty present loop", emptyOurs.ms, emptyLove.ms, "");
     std::printf(
         "renderers: ours %s (%d geometry batches a busy frame), LÖVE %s (%d draw calls a busy "
@@ -329,11 +340,12 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
 
     std::printf("\n%-34s %9s %9s %9s %8s   %s\n", "start-up and memory", "ours", "LÖVE", "min. SDL",
                 "ours/min", "target");
-    std::printf("%-34s %9.1f %9.1f %9.1f %8.2f   ours/min <= 1.3\n",
+    std::printf("%-34s %9.1f %9.1f %9.1f %8.2f   ours/min <= 1.2: %s\n",
                 "exec to first frame (ms, median)", upOurs, upLove, upMin,
-                upMin > 0 ? upOurs / upMin : 0.0);
-    std::printf("%-34s %9.1f %9.1f %9.1f %+8.1f   ours - min <= +20 MB\n",
-                "peak RSS at first frame (MB)", memOurs, memLove, memMin, memOurs - memMin);
+                upMin > 0 ? upOurs / upMin : 0.0, verdict(ratio(upOurs, upMin) <= 1.2));
+    std::printf("%-34s %9.1f %9.1f %9.1f %+8.1f   ours - min <= +20 MB: %s\n",
+                "peak RSS at first frame (MB)", memOurs, memLove, memMin, memOurs - memMin,
+                verdict(memOurs - memMin <= 20));
     std::printf("%-34s %9.1f %9.1f %9s %+8.1f   (busy screen, 180 frames)\n",
                 "peak RSS, busy screen (MB)", static_cast<double>(busyMemOurs.maxRssKb) / 1024,
                 static_cast<double>(busyMemLove.maxRssKb) / 1024, "",
@@ -342,16 +354,20 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
         "ours start-up runs the real game: content check, saved progress, sound (dummy driver), "
         "scene 0.\n");
     fs::remove_all(tmp);
-    return 0;
+    return pass ? 0 : 1;
 }
 
 }  // namespace
 
 int sceneMoment(int argc, char** argv);  // scene_moment.cpp
+int sceneTour(int argc, char** argv);    // scene_tour.cpp
+int mapLength(int argc, char** argv);    // scene_tour.cpp
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "all";
     if (mode == "scene1") return sceneMoment(argc, argv);
+    if (mode == "scenes") return sceneTour(argc, argv);
+    if (mode == "maplength") return mapLength(argc, argv);
     if (mode == "busy" || mode == "empty") {
         wyr::log::setStderr(false);
         return measure(mode == "busy", argc > 2 ? std::atoi(argv[2]) : 600);

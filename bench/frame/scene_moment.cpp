@@ -1,7 +1,7 @@
 // The busiest moment of scene 1, drawn by our renderer in a real window: the answer just taken,
 // the two shares counting from 50 %, twenty coins flying to the counter with twenty coin sounds,
-// and the vignette flicker. Measured against the empty present loop in the same window and
-// process, so both see the same display server and the same cores.
+// and the vignette flicker. Measured against the same scene at rest and the empty present loop, in
+// the same window and process, so all see the same display server and the same cores.
 //
 //   bench_frame scene1 [FRAMES [RUNS]]   FRAMES of the empty loop (600), RUNS of the moment (3)
 //
@@ -27,6 +27,7 @@
 
 #include "core/MoneyUI.h"
 #include "core/SFXManager.h"
+#include "frame_common.h"
 #include "online/OnlineSettings.h"
 #include "online/VeskoManager.h"
 #include "platform/audio/audio_source.h"
@@ -49,116 +50,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::FrameTime;
+using bench::kStep;
+using bench::Looper;
+using bench::Services;
+using bench::summarise;
+using bench::Summary;
 
-constexpr double kStep = 1.0 / 60;
-constexpr int kLeftShare = 90;          // 76..100 pays the most coin images
-constexpr int kExpectedCoins = 20;      // MoneyUI::CoinImagesFor(90), the scene's maxCoins
-constexpr double kMeanRatioTarget = 3;  // moment mean / empty-loop mean
+constexpr int kLeftShare = 90;            // 76..100 pays the most coin images
+constexpr int kExpectedCoins = 20;        // MoneyUI::CoinImagesFor(90), the scene's maxCoins
+constexpr double kMeanRatioTarget = 1.5;  // moment mean / the same scene at rest
 constexpr double kWorstFrameTargetMs = 8;
 constexpr double kMomentCapSeconds = 6;  // a moment that does not end is reported, not waited on
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// What app::GameServices::create(dataDir, true, {}) makes, and its install().
-struct Services {
-    std::unique_ptr<wyr::KeyValueStore> store;
-    std::unique_ptr<wyr::audio::Mixer> mixer;
-    std::unique_ptr<wyr::services::Haptics> haptics;
-    std::unique_ptr<wyr::Settings> settings;
-    std::unique_ptr<wyr::services::EventLog> events;
-    std::unique_ptr<wyr::services::LocalGameAnalytics> analytics;
-    std::unique_ptr<wyr::services::LocalAttribution> attribution;
-    std::unique_ptr<wyr::services::HouseAdMediation> ads;
-
-    explicit Services(const std::string& dataDir) {
-        store = wyr::openSqliteStore(dataDir + "/progress.sqlite");
-        mixer = wyr::audio::Mixer::open();
-        haptics = std::make_unique<wyr::services::RecordingHaptics>();
-        settings = std::make_unique<wyr::Settings>(online::loadSettings(dataDir));
-        events = std::make_unique<wyr::services::EventLog>(dataDir + "/events.jsonl");
-        analytics = std::make_unique<wyr::services::LocalGameAnalytics>(*events);
-        if (online::attributionSettingProblems(*settings).empty())
-            attribution = std::make_unique<wyr::services::LocalAttribution>(*events, dataDir);
-        if (online::adSettingProblems(*settings).empty())
-            ads = std::make_unique<wyr::services::HouseAdMediation>(
-                *events, online::houseAdSettings(*settings, dataDir));
-    }
-    void install(wyr::World& world) {
-        world.setService<wyr::KeyValueStore>(store.get());
-        world.setService<wyr::audio::Mixer>(mixer.get());
-        world.setService<wyr::services::Haptics>(haptics.get());
-        world.system<wyr::AudioSystem>();
-        world.setService<wyr::Settings>(settings.get());
-        world.setService<wyr::services::GameAnalytics>(analytics.get());
-        if (attribution) world.setService<wyr::services::Attribution>(attribution.get());
-        if (ads) world.setService<wyr::services::AdMediation>(ads.get());
-        world.system<wyr::services::ServicesSystem>();
-    }
-};
-
-// One frame in the three phases the window's own loop runs.
-struct FrameTime {
-    double pump = 0, step = 0, draw = 0;  // events; world step; draw and present
-    double total() const { return pump + step + draw; }
-};
-
-struct Looper {
-    wyr::GameWindow& window;
-    bool closed = false;
-    // `input` queues pointer events after the window's own, as a finger's would arrive.
-    FrameTime frame(wyr::World& world, const std::function<void()>& input = {}) {
-        FrameTime t;
-        auto t0 = Clock::now();
-        if (!window.pumpEvents(world)) closed = true;
-        if (input) input();
-        auto t1 = Clock::now();
-        world.step(kStep);
-        auto t2 = Clock::now();
-        window.drawAndPresent(world);
-        auto t3 = Clock::now();
-        t.pump = ms(t1 - t0);
-        t.step = ms(t2 - t1);
-        t.draw = ms(t3 - t2);
-        return t;
-    }
-};
-
-struct Summary {
-    size_t frames = 0;
-    double mean = 0, p50 = 0, p95 = 0, worst = 0;
-    size_t worstAt = 0;
-    FrameTime phaseMean, worstSplit;
-};
-
-Summary summarise(const std::vector<FrameTime>& f) {
-    Summary s;
-    s.frames = f.size();
-    if (f.empty()) return s;
-    std::vector<double> totals;
-    for (size_t i = 0; i < f.size(); ++i) {
-        totals.push_back(f[i].total());
-        s.phaseMean.pump += f[i].pump;
-        s.phaseMean.step += f[i].step;
-        s.phaseMean.draw += f[i].draw;
-        if (f[i].total() > s.worst) {
-            s.worst = f[i].total();
-            s.worstAt = i;
-            s.worstSplit = f[i];
-        }
-    }
-    const double n = static_cast<double>(f.size());
-    s.phaseMean.pump /= n;
-    s.phaseMean.step /= n;
-    s.phaseMean.draw /= n;
-    s.mean = s.phaseMean.total();
-    std::sort(totals.begin(), totals.end());
-    s.p50 = totals[totals.size() / 2];
-    s.p95 = totals[std::min(totals.size() - 1, totals.size() * 95 / 100)];
-    return s;
-}
 
 // What a run of the moment showed, beside its frames.
 struct Moment {
@@ -374,6 +278,10 @@ int sceneMoment(int argc, char** argv) {
     std::vector<FrameTime> all;
     for (const Moment& m : moments) all.insert(all.end(), m.frames.begin(), m.frames.end());
     Summary a = summarise(all);
+    std::vector<FrameTime> resting;
+    for (const Moment& m : moments)
+        resting.insert(resting.end(), m.resting.begin(), m.resting.end());
+    const Summary rest = summarise(resting);
 
     std::printf(
         "scene 1, busiest moment: answer (left, share %d %%), shares counting from 50 %%, %d coins "
@@ -385,10 +293,6 @@ int sceneMoment(int argc, char** argv) {
     std::printf("\n%-24s %6s %8s %8s %8s %8s %8s %8s %8s\n", "frame time (ms)", "frames", "mean",
                 "p50", "p95", "worst", "events", "step", "draw+pr");
     row("empty present loop", e);
-    std::vector<FrameTime> resting;
-    for (const Moment& m : moments)
-        resting.insert(resting.end(), m.resting.begin(), m.resting.end());
-    const Summary rest = summarise(resting);
     row("scene 1 at rest", rest);
     for (size_t r = 0; r < moments.size(); ++r) {
         std::string name = "moment, run " + std::to_string(r + 1) + (r == 0 ? " (first)" : "");
@@ -430,18 +334,18 @@ int sceneMoment(int argc, char** argv) {
     size_t worstRun = 0, worstAt = a.worstAt;
     while (worstRun + 1 < moments.size() && worstAt >= moments[worstRun].frames.size())
         worstAt -= moments[worstRun++].frames.size();
-    const double ratio = e.mean > 0 ? a.mean / e.mean : 0;
+    const double ratio = rest.mean > 0 ? a.mean / rest.mean : 0;
     const bool meanOk = ratio <= kMeanRatioTarget;
     const bool worstOk = a.worst <= kWorstFrameTargetMs;
-    std::printf("\n%-44s %8s %8s %8s\n", "target (ms)", "moment", "empty", "ratio");
-    std::printf("%-44s %8.3f %8.3f %8.2f   %s\n", "mean frame <= 3 x empty present loop", a.mean,
-                e.mean, ratio, meanOk ? "pass" : "FAIL");
+    std::printf("\n%-44s %8s %8s %8s\n", "target (ms)", "moment", "rest", "ratio");
+    std::printf("%-44s %8.3f %8.3f %8.2f   %s\n", "mean frame <= 1.5 x scene 1 at rest", a.mean,
+                rest.mean, ratio, meanOk ? "pass" : "FAIL");
     std::printf("%-44s %8.3f %8s %8s   %s (run %zu, %.2f s after the answer)\n",
                 "worst frame of the moment <= 8 ms", a.worst, "", "", worstOk ? "pass" : "FAIL",
                 worstRun + 1, static_cast<double>(worstAt) * kStep);
     std::printf("%-44s %8.3f %8.3f %8.2f   (for reading the above, no target)\n",
-                "scene 1 at rest beside the empty loop", rest.mean, e.mean,
-                e.mean > 0 ? rest.mean / e.mean : 0);
+                "the moment beside the empty loop", a.mean, e.mean,
+                e.mean > 0 ? a.mean / e.mean : 0);
     const bool pass = meanOk && worstOk && checked;
     std::printf("scene 1 moment: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

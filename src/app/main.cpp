@@ -80,6 +80,7 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
     if (!window) return noWindow();
     if (!sceneOk) return 2;
     window->adopt(std::move(art));
+    window->prepareAhead(scenes::reachableFrom);
     return window->run(*world);
 }
 
@@ -89,6 +90,9 @@ struct Headless {
     wyr::TestHost host;
     Headless(const std::string& dataDir, uint64_t seed)
         : services(app::GameServices::create(dataDir, false, gSetFlags)), host(seed) {
+        // Nothing here reads the captured lines back: a short window keeps a long run's memory
+        // flat (it grew by every line of every level otherwise).
+        host.log().keepLast(256);
         services.install(host.world());
         // The manual clock waits for the statistics store, so a run sees the same shares and
         // coins on a busy machine as on an idle one.

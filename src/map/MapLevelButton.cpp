@@ -110,6 +110,7 @@ wyr::Sequence MapLevelButton::currentModeWait() {
         UncompletedLevelMode();
         miniGame->CurrentLevelMode();
         miniGame->setInteractable(true);
+        if (int next = miniGame->miniGameScene(); next >= 0) world().expectScene(next);
         wyr::log::info("Burda");
     }
 }
@@ -124,6 +125,11 @@ wyr::Sequence MapLevelButton::unlockPhase() {
     wyr::WaitSeconds effectTail{0.5};
     co_await effectTail;
     openEffect->setActive(false);
+}
+
+int MapLevelButton::miniGameScene() const {
+    if (!isMiniGame) return -1;
+    return miniGameOne ? 4 : miniGameTwo ? 5 : miniGameThree ? 6 : -1;
 }
 
 void MapLevelButton::GoToLevel() {

@@ -37,6 +37,7 @@ class MapLevelButton : public wyr::Component {
     void CurrentLevelMode();
     void UncompletedLevelMode();
     void GoToLevel();
+    int miniGameScene() const;  // the scene GoToLevel opens for a mini-game button, else -1
     void openMiniGameButton();
     wyr::Sequence currentModeWait();
     wyr::Sequence unlockPhase();

@@ -30,4 +30,18 @@ std::vector<wyr::SceneBuilder> sceneList() {
     };
 }
 
+std::vector<int> reachableFrom(int index) {
+    switch (index) {
+        case 0:
+            return {3, 1};  // the map, or straight into the questions
+        case 3:
+            return {1, 2};
+        case 1:
+        case 2:
+            return {3};  // the level's end leads back to the map
+        default:
+            return {3};  // mini-games end on the map
+    }
+}
+
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -170,7 +171,11 @@ void removeSink(int id) {
 
 struct LogCapture::State {
     mutable std::mutex mutex;
-    std::vector<LogLine> lines;
+    std::deque<LogLine> lines;
+    size_t limit = 0;
+    void trim() {
+        while (limit > 0 && lines.size() > limit) lines.pop_front();
+    }
 };
 
 LogCapture::LogCapture() : state_(std::make_unique<State>()) {
@@ -178,6 +183,7 @@ LogCapture::LogCapture() : state_(std::make_unique<State>()) {
     sinkId_ = log::addSink([s](const LogLine& line) {
         std::lock_guard lock(s->mutex);
         s->lines.push_back(line);
+        s->trim();
     });
 }
 
@@ -187,7 +193,7 @@ LogCapture::~LogCapture() {
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(state_->mutex);
-    return state_->lines;
+    return {state_->lines.begin(), state_->lines.end()};
 }
 
 bool LogCapture::contains(std::string_view text) const {
@@ -219,6 +225,12 @@ std::vector<std::string> LogCapture::errors() const {
 void LogCapture::clear() {
     std::lock_guard lock(state_->mutex);
     state_->lines.clear();
+}
+
+void LogCapture::keepLast(size_t n) {
+    std::lock_guard lock(state_->mutex);
+    state_->limit = n;
+    state_->trim();
 }
 
 }  // namespace wyr

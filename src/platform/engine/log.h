@@ -46,7 +46,7 @@ void removeSink(int id);
 
 }  // namespace log
 
-// Records every line while alive; nesting is allowed.
+// Records every line while alive (or, after keepLast, a window of the latest); nesting is allowed.
 class LogCapture {
   public:
     LogCapture();
@@ -60,6 +60,8 @@ class LogCapture {
     int count(std::string_view text) const;
     std::vector<std::string> errors() const;
     void clear();
+    // Keeps only the latest n lines from now on (long scripted runs), 0: every line.
+    void keepLast(size_t n);
 
   private:
     int sinkId_;

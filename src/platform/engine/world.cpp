@@ -583,6 +583,17 @@ void World::loadSceneNow(int index) {
     serveSceneLoad();
 }
 
+void World::buildSceneDry(int index) {
+    if (index < 0 || index >= sceneCount()) return;
+    ++constructionDepth_;
+    try {
+        scenes_[static_cast<size_t>(index)](*this);
+    } catch (...) {  // NOLINT: a look-up ahead, never the scene itself
+    }
+    wakeQueue_.clear();
+    --constructionDepth_;
+}
+
 void World::serveSceneLoad() {
     int index = pendingScene_;
     pendingScene_ = -1;

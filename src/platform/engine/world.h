@@ -9,6 +9,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -366,6 +367,14 @@ class World {
     void loadScene(int index);               // served at the end of the frame
     void loadSceneNow(int index);            // for hosts: before the first frame
     std::function<void(int)> onSceneLoaded;  // host hook (QA trace)
+    const std::vector<SceneBuilder>& scenes() const { return scenes_; }
+    // The objects of scene `index` in this (scratch) world, no component woken, enabled or
+    // started: for looking up what a scene draws before it is loaded. A builder that fails
+    // leaves what it made so far, quietly.
+    void buildSceneDry(int index);
+    // A hint from the game: the player may soon go to scene `index` (hosts may prepare its art).
+    void expectScene(int index) { expectedScenes_.push_back(index); }
+    std::vector<int> takeExpectedScenes() { return std::exchange(expectedScenes_, {}); }
 
     // ---- time ----
     void step(double dt);  // one frame
@@ -454,6 +463,7 @@ class World {
     std::vector<std::unique_ptr<Delayed>> delayed_;
     std::vector<std::unique_ptr<Running>> sequences_;
     std::vector<SceneBuilder> scenes_;
+    std::vector<int> expectedScenes_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
     double time_ = 0, dt_ = 0;

@@ -34,7 +34,7 @@ class CanvasRenderer {
     void draw(World& world, int width, int height);
     const DrawStats& stats() const { return stats_; }
     const Letterbox& letterbox() const { return lb_; }
-    const ScreenLayer& screenLayer() const { return layer_; }
+    ScreenLayer& layer() { return layer_; }
     SpriteCache& sprites() { return sprites_; }
 
   private:

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "platform/engine/assets.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/prepared_art_impl.h"
+#include "platform/sdl/screen_layer.h"
 #include "platform/sdl/sprite_cache.h"
 #include "platform/ui/pointer.h"
 
@@ -24,17 +26,56 @@ PreparedArt::~PreparedArt() = default;
 PreparedArt::PreparedArt(PreparedArt&&) noexcept = default;
 PreparedArt& PreparedArt::operator=(PreparedArt&&) noexcept = default;
 size_t PreparedArt::count() const {
-    return impl_ ? impl_->items.size() : 0;
+    return impl_ ? impl_->items.size() + (impl_->layer ? 1 : 0) : 0;
 }
 
 PreparedArt::Impl::~Impl() {
     for (Item& i : items)
         if (i.surface) SDL_FreeSurface(i.surface);
+    if (layer) SDL_FreeSurface(layer);
 }
 
-PreparedArt PreparedArt::prepare(World& world, int width, int height) {
+PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bool hidden) {
+    Wanted wanted;
+    Letterbox lb = Letterbox::fit(width, height);
+    Affine2 toPixels = lb.matrix();
+    wanted.viewW = lb.viewWidth;
+    wanted.viewH = lb.viewHeight;
+    bool first = true;
+    auto visit = [&](GameObject& o) {
+        const Image* img = o.getComponent<Image>();
+        if (!img || !img->enabled()) return;
+        Affine2 m = toPixels * canvasMatrix(o);
+        Rect r = localRect(o);
+        float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
+        // The first thing drawn, when it is art over the whole view, is the screen layer.
+        if (first && img->color.a > 0) {
+            first = false;
+            Vec2 tl = m.apply({r.x0, r.y1}), br = m.apply({r.x1, r.y0});
+            if (!img->sprite.empty() && std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f &&
+                tl.x <= lb.offsetX + 0.5f && tl.y <= lb.offsetY + 0.5f &&
+                br.x >= lb.offsetX + lb.viewWidth - 0.5f &&
+                br.y >= lb.offsetY + lb.viewHeight - 0.5f)
+                wanted.layer = img->sprite;
+        }
+        if (img->sprite.empty() || !(pxW >= 0.25f) || !(pxH >= 0.25f)) return;
+        wanted.sprites.push_back({img->sprite, pxW, pxH, img->preserveAspect});
+    };
+    if (hidden) {
+        std::function<void(GameObject&)> walk = [&](GameObject& o) {
+            visit(o);
+            for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+        };
+        for (Canvas* canvas : world.findObjectsOfType<Canvas>()) walk(canvas->gameObject());
+    } else {
+        for (Canvas* canvas : canvasesInDrawOrder(world))
+            forEachDrawnObject(*canvas, [&](GameObject& o, float) { visit(o); });
+    }
+    return wanted;
+}
+
+PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
     PreparedArt art;
-    Affine2 toPixels = Letterbox::fit(width, height).matrix();
     std::string artDir = assetDirectory() + "/art";
     struct Source {
         std::string svg;
@@ -42,33 +83,31 @@ PreparedArt PreparedArt::prepare(World& world, int width, int height) {
         bool ok = false;
     };
     std::map<std::string, Source> sources;
-    std::set<std::pair<std::string, int>> wanted;
-    for (Canvas* canvas : canvasesInDrawOrder(world))
-        forEachDrawnObject(*canvas, [&](GameObject& o, float) {
-            const Image* img = o.getComponent<Image>();
-            if (!img || !img->enabled() || img->sprite.empty()) return;
-            auto [it, fresh] = sources.try_emplace(img->sprite);
-            Source& src = it->second;
-            if (fresh) {
-                std::ifstream in(artDir + "/" + img->sprite + ".svg", std::ios::binary);
-                std::ostringstream bytes;
-                bytes << in.rdbuf();
-                src.svg = bytes.str();
-                src.ok = in && sdl::svgNaturalSize(src.svg, src.w, src.h);
-            }
-            if (!src.ok) return;  // the renderer reports it when it draws
-            Affine2 m = toPixels * canvasMatrix(o);
-            Rect r = localRect(o);
-            float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
-            if (img->preserveAspect) {
-                float k = std::min((r.x1 - r.x0) / src.w, (r.y1 - r.y0) / src.h);
-                pxW = src.w * k * m.scaleX();
-                pxH = src.h * k * m.scaleY();
-            }
-            if (!(pxW >= 0.25f) || !(pxH >= 0.25f)) return;
-            wanted.insert({img->sprite, sdl::SpriteCache::stepFor(src.w, src.h, pxW, pxH)});
-        });
-    for (const auto& [name, step] : wanted) {
+    auto source = [&](const std::string& name) -> const Source& {
+        auto [it, fresh] = sources.try_emplace(name);
+        Source& src = it->second;
+        if (fresh) {
+            std::ifstream in(artDir + "/" + name + ".svg", std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            src.svg = bytes.str();
+            src.ok = in && sdl::svgNaturalSize(src.svg, src.w, src.h);
+        }
+        return src;
+    };
+    std::set<std::pair<std::string, int>> steps;
+    for (const Wanted::Sprite& s : wanted.sprites) {
+        const Source& src = source(s.name);
+        if (!src.ok) continue;  // the renderer reports it when it draws
+        float pxW = s.pxW, pxH = s.pxH;
+        if (s.preserveAspect) {
+            float k = std::min(pxW / src.w, pxH / src.h);
+            pxW = src.w * k;
+            pxH = src.h * k;
+        }
+        steps.insert({s.name, sdl::SpriteCache::stepFor(src.w, src.h, pxW, pxH)});
+    }
+    for (const auto& [name, step] : steps) {
         const Source& src = sources[name];
         art.impl_->items.push_back({name, src.svg, src.w, src.h, step, nullptr});
     }
@@ -79,19 +118,35 @@ PreparedArt PreparedArt::prepare(World& world, int width, int height) {
     };
     std::sort(items.begin(), items.end(),
               [&](const Impl::Item& a, const Impl::Item& b) { return cost(a) > cost(b); });
+    bool layerToDo = false;
+    if (!wanted.layer.empty() && source(wanted.layer).ok) {
+        art.impl_->layerName = wanted.layer;
+        art.impl_->layerSvg = sources[wanted.layer].svg;
+        art.impl_->layerW = wanted.viewW;
+        art.impl_->layerH = wanted.viewH;
+        layerToDo = true;
+    }
     std::atomic<size_t> next{0};
+    std::atomic<bool> layerTaken{!layerToDo};
     auto work = [&] {
+        if (!layerTaken.exchange(true))
+            art.impl_->layer = sdl::ScreenLayer::rasterise(art.impl_->layerSvg, art.impl_->layerW,
+                                                           art.impl_->layerH);
         for (size_t i; (i = next++) < items.size();)
             items[i].surface =
                 sdl::SpriteCache::rasterSurface(items[i].svg, items[i].w, items[i].step);
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    n = std::min<unsigned>(n, static_cast<unsigned>(items.size()));
+    n = std::min<unsigned>(n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0)));
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
     work();
     for (auto& t : threads) t.join();
     return art;
+}
+
+PreparedArt PreparedArt::prepare(World& world, int width, int height) {
+    return rasterise(collect(world, width, height));
 }
 
 }  // namespace wyr

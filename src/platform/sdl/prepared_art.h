@@ -1,8 +1,10 @@
 #pragma once
-// Sprite rasters made ahead, on a few threads and without a renderer, for the first frame of a
-// scene: the app rasterises while the window and its GL context are still being made, then hands
-// the rasters to the window.
+// Sprite rasters made ahead, on a few threads and without a renderer: for the first frame of the
+// app (rasterised while the window and its GL context are made) and for the scenes a player can
+// reach next (rasterised while the current one shows). The window adopts them.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/engine/world.h"
 
@@ -15,7 +17,24 @@ class PreparedArt {
     PreparedArt(PreparedArt&&) noexcept;
     PreparedArt& operator=(PreparedArt&&) noexcept;
 
-    // Every sprite the world's active canvases draw on a width x height target, rasterised.
+    // What a world's canvases draw on a width x height target: looked up on the world's thread,
+    // without reading or rasterising anything.
+    struct Wanted {
+        struct Sprite {
+            std::string name;
+            float pxW, pxH;  // the rect drawn, in pixels
+            bool preserveAspect;
+        };
+        std::vector<Sprite> sprites;
+        std::string
+            layer;  // art that would be the full-screen layer, rasterised at the view's size
+        int viewW = 0, viewH = 0;
+    };
+    // `hidden`: also what is switched off now (a scene built ahead shows it later).
+    static Wanted collect(World& world, int width, int height, bool hidden = false);
+    // Reads and rasterises what is wanted; safe on any thread.
+    static PreparedArt rasterise(const Wanted& wanted);
+    // Both, for a world about to be shown.
     static PreparedArt prepare(World& world, int width, int height);
     size_t count() const;
 

@@ -17,6 +17,10 @@ struct PreparedArt::Impl {
         SDL_Surface* surface;  // owned until adopted
     };
     std::vector<Item> items;
+    // The full-screen layer's art at exactly the view's size (RGBA32), when there is one.
+    std::string layerName, layerSvg;
+    int layerW = 0, layerH = 0;
+    SDL_Surface* layer = nullptr;  // owned until adopted
     ~Impl();
 };
 

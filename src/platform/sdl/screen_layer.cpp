@@ -52,6 +52,35 @@ void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
         }
 }
 
+ScreenLayer::~ScreenLayer() {
+    for (Offer& o : offers_) SDL_FreeSurface(o.surface);
+}
+
+SDL_Surface* ScreenLayer::rasterise(const std::string& svg, int w, int h) {
+    SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, w, 0) : nullptr;
+    if (src) SDL_RWclose(src);
+    SDL_Surface* surf = raw && raw->format->format != Atlas::kFormat
+                            ? SDL_ConvertSurfaceFormat(raw, Atlas::kFormat, 0)
+                            : raw;
+    if (surf != raw && raw) SDL_FreeSurface(raw);
+    if (surf && std::abs(surf->h - h) > 1) {
+        SDL_FreeSurface(surf);
+        return nullptr;
+    }
+    return surf;
+}
+
+void ScreenLayer::offer(const std::string& name, int w, int h, SDL_Surface* surface) {
+    if (!surface) return;
+    // Two are plenty (the scenes one step away); the oldest goes.
+    if (offers_.size() >= 2) {
+        SDL_FreeSurface(offers_.front().surface);
+        offers_.erase(offers_.begin());
+    }
+    offers_.push_back({name, w, h, surface});
+}
+
 SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h) {
     if (name == name_ && w == w_ && h == h_) return plain_.get();
     plain_.reset();
@@ -60,19 +89,15 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
     w_ = w;
     h_ = h;
     base_.clear();
-    SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, w, 0) : nullptr;
-    if (src) SDL_RWclose(src);
-    SDL_Surface* surf = raw && raw->format->format != Atlas::kFormat
-                            ? SDL_ConvertSurfaceFormat(raw, Atlas::kFormat, 0)
-                            : raw;
-    if (surf != raw && raw) SDL_FreeSurface(raw);
+    SDL_Surface* surf = nullptr;
+    for (auto it = offers_.begin(); it != offers_.end(); ++it)
+        if (it->name == name && it->w == w && it->h == h) {
+            surf = it->surface;
+            offers_.erase(it);
+            break;
+        }
+    if (!surf) surf = rasterise(svg, w, h);
     if (!surf) return nullptr;
-    // Art of another shape would be stretched: that is the general image path's business.
-    if (std::abs(surf->h - h) > 1) {
-        SDL_FreeSurface(surf);
-        return nullptr;
-    }
     // The art's height rounds to a row more or less than the view's: the last row repeats.
     base_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_LockSurface(surf);

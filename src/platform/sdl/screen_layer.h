@@ -24,6 +24,15 @@ class ScreenLayer {
     static void vignetteTexels(int bucket, std::vector<uint32_t>& out);
 
     explicit ScreenLayer(SDL_Renderer* renderer) : r_(renderer) {}
+    ~ScreenLayer();
+    ScreenLayer(const ScreenLayer&) = delete;
+    ScreenLayer& operator=(const ScreenLayer&) = delete;
+
+    // The art at exactly w x h pixels (RGBA32); null when it cannot be read or is of another
+    // shape (a stretched background is the general image path's). Safe on any thread.
+    static SDL_Surface* rasterise(const std::string& svg, int w, int h);
+    // A raster made ahead (rasterise) for a scene to come; taken over (and freed) by this.
+    void offer(const std::string& name, int w, int h, SDL_Surface* surface);
 
     // The background `name` (svg source given) at exactly w x h pixels, drawn opaque; null when
     // it cannot be rasterised.
@@ -53,6 +62,12 @@ class ScreenLayer {
     std::vector<Step> steps_;
     uint64_t clock_ = 0, composed_ = 0;
     std::vector<uint32_t> texels_, combinedPx_, vignettePx_;
+    struct Offer {
+        std::string name;
+        int w, h;
+        SDL_Surface* surface;
+    };
+    std::vector<Offer> offers_;
 };
 
 }  // namespace wyr::sdl

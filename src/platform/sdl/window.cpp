@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
@@ -29,8 +32,17 @@ struct GameWindow::Impl {
     bool mouseDown = false;
     bool focusLost = false, minimised = false, paused = false;
     int refresh = 60;
+    // Art of the scenes to come.
+    std::function<std::vector<int>(int)> reachable;
+    uint64_t seenLoads = ~0ull;
+    int framesInScene = 0;
+    std::vector<int> toPrepare;
+    std::set<std::tuple<int, int, int>> prepared;  // scene, width, height
+    std::future<PreparedArt> job;
+    size_t adoptedAhead = 0;
 
     ~Impl() {
+        if (job.valid()) job.wait();
         canvas.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -178,6 +190,11 @@ int GameWindow::refreshRate() const {
 
 void GameWindow::adopt(PreparedArt&& art) {
     if (!art.impl_) return;
+    if (art.impl_->layer) {
+        impl_->canvas->layer().offer(art.impl_->layerName, art.impl_->layerW, art.impl_->layerH,
+                                     art.impl_->layer);
+        art.impl_->layer = nullptr;
+    }
     for (auto& item : art.impl_->items)
         if (item.surface) {
             impl_->canvas->sprites().adopt(item.name, item.svg, item.w, item.h, item.step,
@@ -185,6 +202,60 @@ void GameWindow::adopt(PreparedArt&& art) {
             item.surface = nullptr;
         }
 }
+void GameWindow::prepareAhead(std::function<std::vector<int>(int)> reachable) {
+    impl_->reachable = std::move(reachable);
+}
+
+size_t GameWindow::preparedAhead() const {
+    return impl_->adoptedAhead;
+}
+
+bool GameWindow::preparingAhead() const {
+    const Impl& s = *impl_;
+    return s.reachable && (s.job.valid() || !s.toPrepare.empty());
+}
+
+// One scene at a time: its objects built without running anything (on this thread, the world's
+// look-ups are not thread-safe), what it draws collected, the rasterising handed to a worker, the
+// rasters adopted on a later frame. Not in a scene's first frames, which have their own work.
+void GameWindow::ahead(World& world, int width, int height) {
+    Impl& s = *impl_;
+    if (!s.reachable) return;
+    const int scene = world.activeSceneIndex();
+    if (world.sceneLoads() != s.seenLoads) {
+        s.seenLoads = world.sceneLoads();
+        s.framesInScene = 0;
+        s.toPrepare.clear();
+        for (int next : s.reachable(scene))
+            if (next != scene) s.toPrepare.push_back(next);
+    }
+    for (int hinted : world.takeExpectedScenes())
+        if (hinted != scene) s.toPrepare.insert(s.toPrepare.begin(), hinted);
+    ++s.framesInScene;
+    if (s.job.valid()) {
+        if (s.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        PreparedArt art = s.job.get();
+        s.adoptedAhead += art.count();
+        adopt(std::move(art));
+    }
+    if (s.framesInScene < 3) return;
+    while (!s.toPrepare.empty()) {
+        int next = s.toPrepare.front();
+        s.toPrepare.erase(s.toPrepare.begin());
+        if (!s.prepared.insert({next, width, height}).second) continue;
+        PreparedArt::Wanted wanted;
+        {
+            World scratch;
+            scratch.setScenes(world.scenes());
+            scratch.buildSceneDry(next);
+            wanted = PreparedArt::collect(scratch, width, height, true);
+        }
+        s.job = std::async(std::launch::async,
+                           [w = std::move(wanted)] { return PreparedArt::rasterise(w); });
+        break;
+    }
+}
+
 int GameWindow::lastBatches() const {
     return impl_->canvas->stats().batches;
 }
@@ -292,6 +363,7 @@ void GameWindow::drawAndPresent(World& world) {
     impl_->canvas->draw(world, w, h);
     SDL_RenderPresent(impl_->renderer);
     ++presented_;
+    ahead(world, w, h);
     if (presented_ == 1 && impl_->options.maxFrames > 0) {
         std::fputs("first frame presented\n", stdout);  // start-up measurements wait for this line
         std::fflush(stdout);

@@ -3,8 +3,10 @@
 // letterboxed every frame, feeding mouse and touch to the world's PointerRouter, and telling the
 // world about pause (focus loss, minimising) and quit (closing the window).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/world.h"
 #include "platform/sdl/draw_stats.h"
@@ -33,6 +35,12 @@ class GameWindow {
     static bool findDisplay(std::string& error);
     // Rasters made ahead for the first frame.
     void adopt(PreparedArt&& art);
+    // The scenes a player can reach from a scene: while a scene shows, their art (and what the
+    // game hints at through World::expectScene) is rasterised ahead on worker threads, so the
+    // first frame of the next scene does not rasterise it.
+    void prepareAhead(std::function<std::vector<int>(int scene)> reachable);
+    size_t preparedAhead() const;  // rasters adopted so far from scenes prepared ahead
+    bool preparingAhead() const;   // scenes still to prepare, or rasters being made
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
@@ -55,6 +63,7 @@ class GameWindow {
     struct Impl;
     explicit GameWindow(std::unique_ptr<Impl> impl);
     void setPaused(World& world, bool focusLost, bool minimised);
+    void ahead(World& world, int width, int height);
     void saveGeometry();
     std::unique_ptr<Impl> impl_;
     uint64_t presented_ = 0;

@@ -25,6 +25,19 @@ TEST(Log, LimitedLinesComeInABurstThenSayHowManyWereLeftOut) {
     EXPECT_TRUE(capture.contains("after the pause"));
 }
 
+// A capture with a window keeps the latest lines only, however many come.
+TEST(Log, CaptureWindowKeepsTheLatestLines) {
+    LogCapture capture;
+    log::info("before the window");
+    capture.keepLast(3);
+    for (int i = 0; i < 10000; ++i) log::info("line " + std::to_string(i));
+    std::vector<LogLine> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.front().text, "line 9997");
+    EXPECT_EQ(lines.back().text, "line 9999");
+    EXPECT_FALSE(capture.contains("before the window"));
+}
+
 TEST(Log, FileRotatesAtItsLimit) {
     auto dir = std::filesystem::temp_directory_path() / ("wyr_log_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);

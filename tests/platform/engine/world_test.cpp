@@ -357,3 +357,33 @@ TEST(RandomTest, IntegerDrawsIncludeMinExcludeMax) {
 }
 
 }  // namespace
+
+namespace wyr {
+namespace {
+
+// A scene built dry has its objects but runs nothing, then or later, even when its builder
+// fails half-way; the world that was current stays current.
+TEST_F(WorldTest, DryBuildMakesTheObjectsAndRunsNoComponent) {
+    world.setScenes({[](World& w) {
+                         w.createObject("a").addComponent<Recorder>().id = "a";
+                         w.createObject("b", w.findObject("a")).addComponent<Recorder>().id = "b";
+                     },
+                     [](World& w) {
+                         w.createObject("c").addComponent<Recorder>().id = "c";
+                         throw MissingReference("store");
+                     }});
+    LogCapture log;
+    for (int scene : {0, 1}) {
+        World scratch;
+        scratch.setScenes(world.scenes());
+        scratch.buildSceneDry(scene);
+        EXPECT_NE(scratch.findObject(scene == 0 ? "a/b" : "c"), nullptr);
+        scratch.step(kFrame);
+    }
+    EXPECT_EQ(World::current(), &world);
+    EXPECT_TRUE(trace().empty());
+    EXPECT_TRUE(log.errors().empty());
+}
+
+}  // namespace
+}  // namespace wyr

@@ -10,6 +10,7 @@
 
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sdl/prepared_art.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
 
@@ -469,6 +470,30 @@ TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
                 differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
         EXPECT_EQ(differ, 0) << "intensity " << intensity;
     }
+}
+
+}  // namespace
+}  // namespace wyr
+
+namespace wyr {
+namespace {
+
+// Art looked up ahead: what shows, or also what is switched off for later; the full-screen art
+// comes as the screen layer at the view's size.
+TEST_F(RenderTest, ArtPreparedAheadCoversHiddenObjectsAndTheLayer) {
+    std::ofstream(dir_ / "art" / "screen.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
+        << R"(<rect width="1125" height="2436" fill="#336699"/></svg>)";
+    image("Background", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF), "screen");
+    Image& panel = image("Panel", {0, 0}, {300, 300}, Color::hex(0xFFFFFF), "quarters");
+    panel.gameObject().setActive(false);
+    PreparedArt::Wanted shown = PreparedArt::collect(world(), width_, height_);
+    PreparedArt::Wanted all = PreparedArt::collect(world(), width_, height_, true);
+    EXPECT_EQ(shown.sprites.size(), 1u);
+    EXPECT_EQ(all.sprites.size(), 2u);
+    EXPECT_EQ(all.layer, "screen");
+    EXPECT_EQ(all.viewW, 375);
+    EXPECT_EQ(PreparedArt::rasterise(all).count(), 3u) << "two sprites and the layer";
 }
 
 }  // namespace
