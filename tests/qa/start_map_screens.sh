@@ -35,8 +35,8 @@ shot "$tmp/mgcurrent" docs/map-minigame-current.png 7
 # Back from that mini-game's end panel: it shows completed and level 4 is current.
 progress mgdone 4 10 1
 shot "$tmp/mgdone" docs/map-minigame-completed.png 7
-# Far along: level 32 waits for mini-game 9; the earlier ones are done.
-progress far 32 94 8
+# Far along: level 60 waits for mini-game 17; the earlier ones are done.
+progress far 60 178 16
 shot "$tmp/far" docs/map-far.png 7
 echo "docs/start.png docs/map-first.png docs/map-level12.png docs/map-minigame-current.png" \
   "docs/map-minigame-completed.png docs/map-far.png"
