@@ -3,6 +3,7 @@
 #include <ostream>
 #include <utility>
 
+#include "minigames/matching/MatchPairs.h"
 #include "minigames/sixth_sense/Fortunes.h"
 #include "minigames/slide_to_side/SlideCatalogue.h"
 #include "questions/Content.h"
@@ -22,14 +23,16 @@ struct AllContent {
     content::Content c;
     std::vector<std::string> fortunes;
     size_t slideItems = 0;
+    std::vector<QuestionMatchSO> matchPairs;
 };
 
 AllContent loadAll(const std::string& dir) {
-    AllContent all{content::load(dir), {}};
+    AllContent all{content::load(dir), {}, 0, {}};
     all.fortunes = content::loadFortunes(dir, all.c.problems);
     slide_catalogue::Catalogue slides = slide_catalogue::load(dir);
     all.c.problems.insert(all.c.problems.end(), slides.problems.begin(), slides.problems.end());
     all.slideItems = slides.items.size();
+    all.matchPairs = content::loadMatchPairs(dir, all.c.problems);
     return all;
 }
 
@@ -52,7 +55,8 @@ int checkContent(std::ostream& out) {
     for (const QuestionSO& q : c.questions) dragDrop += q.mechanic == MecType::DragDrop;
     out << "content ok: " << c.questions.size() << " questions (" << dragDrop << " drag and drop), "
         << c.figures.size() << " figures, " << c.cards.unlocked.size() << " cards, "
-        << all.fortunes.size() << " fortunes (" << dir << "/data)\n";
+        << all.fortunes.size() << " fortunes, " << all.matchPairs.size() << " match pairs (" << dir
+        << "/data)\n";
     out << "sorting quiz ok: " << all.slideItems << " items\n";
     return 0;
 }

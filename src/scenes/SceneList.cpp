@@ -3,6 +3,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/DragDropScene.h"
 #include "scenes/MapScene.h"
+#include "scenes/MatchingScene.h"
 #include "scenes/QuestionScene.h"
 #include "scenes/SixthSenseScenes.h"
 #include "scenes/SlideToSideScene.h"
@@ -23,7 +24,7 @@ std::vector<wyr::SceneBuilder> sceneList() {
         buildQuestionScene,    // 1: question scene, slider mechanic
         buildDragDropScene,    // 2: question scene, drag and drop
         buildMapScene,         // 3: level map
-        buildComingSoonScene,  // 4: the matching mini-game (not built yet)
+        buildMatchingScene,      // 4: matching mini-game
         buildSlideToSideScene,  // 5: slide-to-side sorting quiz
         buildSixthSenseIIScene,  // 6: sixth-sense II with the fortune cookie
         buildSixthSenseScene,    // 7: sixth-sense bonus round, offered by the map's question bubble

@@ -787,13 +787,19 @@ void CanvasRenderer::drawText(GameObject& o, const Text& t, const Affine2& m, fl
 void CanvasRenderer::drawLine(const Line& line, const Affine2& m, float alpha) {
     SDL_Color c = toSdl(line.color, alpha);
     if (c.a == 0 || line.points.size() < 2 || !(line.width > 0)) return;
+    Affine2 at = m;
+    if (line.useWorldSpace) {
+        const Camera* cam = Camera::main();
+        if (!cam) return;
+        at = canvasToPixels_ * cam->worldToCanvasAt(line.points[0].z);
+    }
     AtlasRegion white = atlas_.white(current_);
     if (!white) return;
     use(white.texture);
     float hw = line.width / 2;
     float u = (white.u0 + white.u1) / 2, v = (white.v0 + white.v1) / 2;
     for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-        Vec2 a = line.points[i], b = line.points[i + 1];
+        Vec2 a = line.points[i].xy(), b = line.points[i + 1].xy();
         Vec2 d = b - a;
         float len = length(d);
         if (len <= 0) continue;
@@ -803,7 +809,7 @@ void CanvasRenderer::drawLine(const Line& line, const Affine2& m, float alpha) {
         Vec2 pts[4] = {a - e + n, b + e + n, b + e - n, a - e - n};
         int base = static_cast<int>(verts_.size());
         for (Vec2 p : pts) {
-            Vec2 q = m.apply(p);
+            Vec2 q = at.apply(p);
             verts_.push_back({{q.x, q.y}, c, {u, v}});
         }
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);

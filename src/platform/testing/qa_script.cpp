@@ -161,7 +161,11 @@ bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             if (!cur.word(w) || (w != "to" && w != "by"))
                 return fail("expected 'to X,Y' or 'by DX,DY'");
             c.by = w == "by";
-            if (!cur.word(w) || !point(w, c.target)) return fail("expected a point X,Y");
+            if (!cur.word(w)) return fail("expected a point X,Y");
+            if (!point(w, c.target)) {
+                if (c.by) return fail("expected an offset DX,DY");
+                c.targetName = w;  // to an object's centre, resolved when the drag starts
+            }
             if (!cur.word(w) || w != "over" || !seconds(c.seconds))
                 return fail("expected 'over S'");
         } else if (verb == "expect") {
@@ -255,7 +259,13 @@ bool ScriptRunner::step(const ScriptCommand& c, std::string& reason, bool& isExp
             return true;
         case K::Drag: {
             if (!resolve(c, at, reason)) return false;
-            host_.drag(at, c.by ? at + c.target : c.target, c.seconds);
+            Vec2 to = c.by ? at + c.target : c.target;
+            if (!c.targetName.empty()) {
+                ScriptCommand target;
+                target.name = c.targetName;
+                if (!resolve(target, to, reason)) return false;
+            }
+            host_.drag(at, to, c.seconds);
             return true;
         }
         case K::Screenshot:

@@ -33,7 +33,8 @@ struct ScriptCommand {
     std::string source;  // the line as written
     std::string name;    // object name or path; empty when a point is given
     Vec2 point;
-    Vec2 target;  // drag: to (or by, when `by`)
+    Vec2 target;             // drag: to (or by, when `by`)
+    std::string targetName;  // drag: to this object's centre instead (when not empty)
     bool by = false;
     bool over = false;
     double seconds = 0;

@@ -179,20 +179,32 @@ Camera* Camera::main() {
     return w ? w->findObjectOfType<Camera>() : nullptr;
 }
 
+float Camera::worldPerCanvasAt(float z) const {
+    if (orthographic) return 2 * orthographicSize / kCanvasHeight;
+    float distance = z - gameObject().position().z;
+    return 2 * distance * std::tan(radians(fieldOfView) / 2) / kCanvasHeight;
+}
+
 Vec3 Camera::screenToWorldPoint(Vec2 s) const {
-    float k = 2 * orthographicSize / kCanvasHeight;
-    return {(s.x - kCanvasWidth / 2) * k, (s.y - kCanvasHeight / 2) * k, 0};
+    return screenToWorldPoint(Vec3{s.x, s.y, -gameObject().position().z});
 }
 
 Vec3 Camera::screenToWorldPoint(Vec3 s) const {
-    Vec3 w = screenToWorldPoint(s.xy());
-    w.z = gameObject().position().z + s.z;
-    return w;
+    float z = gameObject().position().z + s.z;
+    float k = worldPerCanvasAt(z);
+    return {(s.x - kCanvasWidth / 2) * k, (s.y - kCanvasHeight / 2) * k, z};
 }
 
 Vec2 Camera::worldToScreenPoint(Vec3 w) const {
-    float k = 2 * orthographicSize / kCanvasHeight;
+    float k = worldPerCanvasAt(orthographic ? 0 : w.z);
+    if (!(k > 0)) return {kCanvasWidth / 2, kCanvasHeight / 2};
     return {w.x / k + kCanvasWidth / 2, w.y / k + kCanvasHeight / 2};
+}
+
+Affine2 Camera::worldToCanvasAt(float z) const {
+    float k = worldPerCanvasAt(z);
+    if (!(k > 0)) return {0, 0, 0, 0, 0, 0};  // behind the camera: nothing shows
+    return {1 / k, 0, 0, 1 / k, 0, 0};
 }
 
 ScreenEffects* ScreenEffects::current() {

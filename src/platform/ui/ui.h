@@ -248,13 +248,17 @@ class ScrollView : public Component,
     float lastDragDelta_ = 0;
 };
 
-// A poly-line in the object's local units.
+// A poly-line, drawn with its object's canvas. Points and width are in the object's local units
+// (z unused); with useWorldSpace they are world positions and world units instead, projected by
+// the main camera at the depth of the first point whatever the object's transform, so a line can
+// follow the finger through the camera's screen-to-world conversion.
 class Line : public Component {
     WYR_CLASS(Line)
   public:
-    std::vector<Vec2> points;
+    std::vector<Vec3> points;
     float width = 10;
     Color color;
+    bool useWorldSpace = false;
 };
 
 // Forwards pointer events to scene events (press and release bindings of a control).
@@ -272,18 +276,29 @@ class PointerEvents : public Component,
     void onPointerExit(PointerEventData&) override { onExit.invoke(); }
 };
 
-// The main camera: orthographic, centred at the world origin.
+// The main camera, looking down +z from its object's position (x and y stay at the origin).
+// Orthographic by default; a perspective camera (fieldOfView, vertical, in degrees) sees a plane
+// at distance d from it 2 d tan(fov / 2) world units tall. Canvases are drawn over the screen
+// either way; only world-space lines go through the projection.
 class Camera : public Component {
     WYR_CLASS(Camera)
   public:
     float aspect = kCanvasWidth / kCanvasHeight;
     float orthographicSize = kCameraHalfHeight;
+    bool orthographic = true;
+    float fieldOfView = 60;
     static Camera* main();
     // Screen points are canvas units with the origin at the bottom-left corner; z is the depth in
-    // front of the camera (the orthographic view keeps x and y whatever the depth).
+    // front of the camera (the orthographic view keeps x and y whatever the depth). Without a
+    // depth: the plane at world z = 0.
     Vec3 screenToWorldPoint(Vec2 screen) const;
     Vec3 screenToWorldPoint(Vec3 screen) const;
     Vec2 worldToScreenPoint(Vec3 world) const;
+    // World x, y on the plane at world z to canvas units (origin at the centre).
+    Affine2 worldToCanvasAt(float z) const;
+
+  private:
+    float worldPerCanvasAt(float z) const;
 };
 
 // Screen-effect profile with a vignette whose intensity (0..1) darkens the screen edges.

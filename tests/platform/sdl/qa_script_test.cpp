@@ -127,9 +127,23 @@ TEST_F(ScriptTest, AnActionOnAMissingObjectStopsTheScript) {
     EXPECT_EQ(host_.store().getInt("taps"), 0) << "the rest did not run";
 }
 
+// A drag may end on another object's centre (the finger carried from one circle to another).
+TEST_F(ScriptTest, DragToANamedObjectEndsOnItsCentre) {
+    GameObject& mark = host_.world().createObject("Mark", host_.find("Canvas"));
+    mark.size = {50, 50};
+    mark.setAnchoredPosition({-200, 900});
+    EXPECT_EQ(run("drag Slider to Mark over 0.2\n"), 0);
+    EXPECT_FLOAT_EQ(slider_->value(), 0.25f);  // x -200 on a track from -400 to 400
+    lines_.clear();
+    EXPECT_EQ(run("drag Slider to Nowhere over 0.2\ntap Go\n"), 1);
+    EXPECT_EQ(events("error").at(0)["reason"], "no active object named Nowhere");
+    EXPECT_EQ(host_.store().getInt("taps"), 0);
+}
+
 TEST(ScriptParse, BadLinesAreRefusedWithTheirNumber) {
     for (std::string bad : {"jump 3", "wait", "wait soon", "drag Go to 1,2", "drag Go 1,2 over 1",
-                            "expect active Go maybe", "expect colour Go", "tap", "release now"}) {
+                            "drag Go by Mark over 1", "expect active Go maybe", "expect colour Go",
+                            "tap", "release now"}) {
         std::vector<ScriptCommand> commands;
         std::string error;
         EXPECT_FALSE(parseScript("# first\n\n" + bad + "\n", commands, error)) << bad;

@@ -1,0 +1,3 @@
+#include "minigames/matching/MatchRope.h"
+
+WYR_NO_METHODS(MatchRope)
