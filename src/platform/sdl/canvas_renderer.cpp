@@ -332,13 +332,14 @@ void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, 
             float grow = std::max({r.x1 - r.x0, r.y1 - r.y0, text->fontSize * 2});
             r = {r.x0 - grow, r.y0 - grow, r.x1 + grow, r.y1 + grow};
         }
-        if (line)
-            for (const Vec2& p : line->points) {
+        if (line && !line->useWorldSpace)
+            for (const Vec3& p : line->points) {
                 float hw = line->width;
                 r = {std::min(r.x0, p.x - hw), std::min(r.y0, p.y - hw), std::max(r.x1, p.x + hw),
                      std::max(r.y1, p.y + hw)};
             }
         Rect px = pixelBounds(m, r);
+        if (line && line->useWorldSpace) px = view_;  // placed by the camera, not this transform
         if (overlaps(px, view_)) {
             Item& it = items_.emplace_back(Item{&o, img, text, line, m, alpha, px});
             if (img && !opaqueImage(it, it.solid)) it.solid = {0, 0, 0, 0};

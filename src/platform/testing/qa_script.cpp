@@ -1,6 +1,7 @@
 #include "platform/testing/qa_script.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -346,6 +347,9 @@ void ScriptRunner::dump() {
         if (o.name().empty() || !o.activeInHierarchy()) return;
         json j{{"path", o.path()}};
         if (auto* t = o.getComponent<Text>()) j["text"] = t->text;
+        // Where a tap on it would land, in whole canvas units (off screen beyond +-562, +-1218).
+        const Vec2 at = canvasPointOf(o);
+        j["at"] = {std::lround(at.x), std::lround(at.y)};
         objects.push_back(std::move(j));
     });
     out_.emit({{"event", "dump"},

@@ -120,3 +120,45 @@ TEST(PointerTest, ScrollDragMovesContentWithinBoundsAndCancelsButtonClick) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Hover : Component, IPointerEnterHandler, IPointerExitHandler {
+    WYR_CLASS_NO_METHODS(Hover)
+  public:
+    std::vector<std::string>* events = nullptr;
+    void onPointerEnter(PointerEventData&) override {
+        events->push_back("enter " + gameObject().name());
+    }
+    void onPointerExit(PointerEventData&) override {
+        events->push_back("exit " + gameObject().name());
+    }
+};
+
+// A finger pressed on one element and dragged over another: the other hears enter and exit, and
+// the release still goes to the pressed one (a line drawn from circle to circle).
+TEST(PointerTest, EnterAndExitReachOtherElementsWhileAPressIsHeld) {
+    TestHost host;
+    World& w = host.world();
+    GameObject& c = createCanvas(w, "C", 0);
+    std::vector<std::string> events;
+    GameObject& from = box(w, c, "From", {-300, 0}, {200, 200});
+    GameObject& over = box(w, c, "Over", {300, 0}, {200, 200});
+    int ups = 0;
+    auto& pressed = from.addComponent<PointerEvents>();
+    pressed.onUp.add([&] { ++ups; });
+    over.addComponent<Hover>().events = &events;
+    host.press({-300, 0});
+    host.move({0, 0});
+    EXPECT_TRUE(events.empty());
+    host.move({300, 10});
+    EXPECT_EQ(events, std::vector<std::string>{"enter Over"});
+    host.move({300, 400});
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Over", "exit Over"}));
+    host.move({290, 0});
+    host.release();
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(events.size(), 3u);
+}
+
+}  // namespace
