@@ -57,9 +57,11 @@ void WYRSlider::Commit(float endValue) {
     // Every step of the snap changes the value and so starts a run that commits again. Those
     // commits join the snap under way: a new value tween each would notify too, and the tweens
     // would double every frame; the choice sound and its haptic, and the ball, would repeat on
-    // every frame of the snap.
-    if (snap_.active()) return;
-    snap_ = wyr::tweenValue(*slider, endValue, 0.3f);
+    // every frame of the snap (the snap's last step, too, arrives as a value change). The answer
+    // follows half a second after the first commit and hides the slider.
+    if (committed_) return;
+    committed_ = true;
+    wyr::tweenValue(*slider, endValue, 0.3f);
     SFXManager::Instance()->PlaySoundEffect("Choice");
     if (auto* ball = world().findObjectOfType<topcikDeneme>()) ball->makeAnim();
 }

@@ -49,5 +49,5 @@ class WYRSlider : public wyr::Component {
     void RightLean(float v);
     void Commit(float endValue);
     void AnswerStep(SideType side);
-    wyr::TweenHandle snap_;  // the value tween of the commit under way
+    bool committed_ = false;  // a commit is under way: the answer follows
 };

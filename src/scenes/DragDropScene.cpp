@@ -34,7 +34,10 @@ constexpr float kCloudY = 300;
 constexpr Vec2 kCloudSize{500, 420};
 constexpr Vec2 kGlowSize{560, 480};
 // Where a figure lands on a cloud: the lit pad of the world pair sits there.
-constexpr float kPadY = kCloudY - 95;
+constexpr float kPadY = kCloudY - 150;
+// A dropped figure stands on its side's pad at this scale, below the option's label.
+constexpr float kLandedScale = 0.72f;
+constexpr float kLandY = kPadY + 110;
 constexpr Vec2 kPadSize{300, 112};
 constexpr Vec2 kHome{0, -330};
 constexpr Vec2 kFigureSize{300, 366};
@@ -150,12 +153,17 @@ void worldPair(GameObject& root, const content::Figure& f) {
         });
         // Dropped: the figure settles with a bounce on its side and can no longer be picked up;
         // the other pad fades.
+        const wyr::Vec3 landing =
+            world({t->areaSide == SideType::Left ? -kCloudX : kCloudX, kLandY});
         both(t->onDropLeft, t->onDropRight, [&](wyr::SceneEvent& e) {
             e.add(
-                [figure, heldLook, hitRef, otherRef] {
+                [figure, heldLook, hitRef, otherRef, landing] {
                     hitRef->setEnabled(false);
                     setOutline(heldLook, false);
-                    wyr::tweenScale(*figure, 1, 0.35f).from(1.3f).ease(wyr::Ease::OutBack);
+                    wyr::tweenPosition(*figure, landing, 0.2f);
+                    wyr::tweenScale(*figure, kLandedScale, 0.35f)
+                        .from(1.2f)
+                        .ease(wyr::Ease::OutBack);
                     otherRef->unMakeShadow();
                 },
                 "figure dropped");
@@ -188,8 +196,8 @@ void canvasPair(GameObject& root, const content::Figure& f) {
     auto zone = [&](const char* name, float x, SideType side, const char* cloudTag) {
         wyr::Image& area = image(w, units, name, "", {x, kCloudY}, kCloudSize, {1, 1, 1, 0});
         area.raycastTarget = true;
-        GameObject& landed = image(w, area.gameObject(), "Landed", f.held,
-                                   {0, kPadY - kCloudY + 150}, kFigureSize * 0.9f)
+        GameObject& landed = image(w, area.gameObject(), "Landed", f.held, {0, kLandY - kCloudY},
+                                   kFigureSize * kLandedScale)
                                  .gameObject();
         landed.setActive(false);
         auto& drop = area.gameObject().addComponent<DropArea>();
@@ -220,7 +228,7 @@ wyr::Text& optionCloud(World& w, GameObject& canvas, const char* name, const cha
     glow.gameObject().tag = tag;
     glow.setEnabled(false);  // lit by the drop zones
     image(w, option, "Cloud", sprite, {0, 0}, kCloudSize);
-    wyr::Text& t = label(w, option, textName, "", {0, 40}, {400, 220}, 58, pal::white);
+    wyr::Text& t = label(w, option, textName, "", {0, 110}, {400, 160}, 58, pal::white);
     t.outlineColor = withAlpha(pal::ink, 0.3f);
     TextFit& fit = t.gameObject().addComponent<TextFit>();
     fit.label = &t;

@@ -103,9 +103,10 @@ TEST_F(QuestionScene, ReleaseDeepInsideRecordsExactlyOneAnswer) {
     releaseAt(0.5f);
     host.advance(0.35);
     EXPECT_EQ(s.slider->value(), 0.f) << "the snap takes 0.3 seconds";
-    if (soundsLive) {
-        EXPECT_GE(soundCount("Choice"), 2) << "value changes during the snap commit again";
-    }
+    // Value changes during the snap start runs that commit again; they join the snap under way,
+    // so the choice sound (and its haptic) fires once, not on every frame of the snap.
+    ASSERT_TRUE(soundsLive);
+    EXPECT_EQ(soundCount("Choice"), 1);
     host.advance(2.0);
     EXPECT_EQ(stored("question"), 5);
     EXPECT_EQ(analytics.count(ProgressionStatus::Complete), 1);
