@@ -54,6 +54,34 @@ TEST(Settings, ValidSettingsParse) {
     }
 }
 
+// A proxy logs in to its servers itself and has one database: a setting that says "proxy" and
+// gives a user name or a database number is refused before anything is sent.
+TEST(Settings, ProxySettingTakesAPasswordOnly) {
+    EXPECT_EQ(parseRedisProxy("auto"), RedisProxy::Detect);
+    EXPECT_EQ(parseRedisProxy("true"), RedisProxy::Yes);
+    EXPECT_EQ(parseRedisProxy("false"), RedisProxy::No);
+    EXPECT_EQ(parseRedisProxy("yes"), std::nullopt);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"redis://:pw@127.0.0.1:22121", ""},
+        {"redis://wyr-player:pw@127.0.0.1:22121", "a proxy takes a password only"},
+        {"redis://:pw@127.0.0.1:22121/2", "a proxy has no database numbers"},
+    };
+    for (const auto& [setting, why] : cases) {
+        SCOPED_TRACE(setting);
+        Settings s;
+        s.stats = setting;
+        s.redisProxy = RedisProxy::Yes;
+        auto problem = validateSettings(s);
+        if (why.empty()) {
+            EXPECT_EQ(problem, std::nullopt);
+        } else {
+            EXPECT_NE(problem.value_or("").find(why), std::string::npos) << problem.value_or("");
+        }
+        s.redisProxy = RedisProxy::Detect;
+        EXPECT_EQ(validateSettings(s), std::nullopt);
+    }
+}
+
 TEST(Settings, RedactionHidesOnlyThePassword) {
     EXPECT_EQ(redactedSetting("redis://u:secret@h:1/2"), "redis://u:***@h:1/2");
     EXPECT_EQ(redactedSetting("redis://:secret@h:1"), "redis://:***@h:1");
