@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "platform/remote_db/proxy_server.h"
 #include "support/run_command.h"
 
 namespace {
@@ -90,6 +92,35 @@ TEST_F(StatsAppTest, UnreachableServerIsAnErrorLineAndTheGamePlaysOn) {
     Outcome bad = answerOnce("--stats 'redis://player:hunter2@127.0.0.1:1'");
     EXPECT_EQ(bad.status, 0);
     EXPECT_EQ(bad.output.find("hunter2"), std::string::npos) << "the password reached the output";
+}
+
+// Through twemproxy with a password in front of three servers, as the README sets it up: the
+// game finds the proxy, and each answer lands once on the one server holding the question.
+TEST_F(StatsAppTest, AnswersThroughAProxyLandOnceOnOneServer) {
+    WYR_REQUIRE_NUTCRACKER();
+    std::array<wyr::testing::RedisServer, 3> servers;
+    std::vector<int> ports;
+    for (auto& server : servers) {
+        ASSERT_TRUE(server.start({"--requirepass", "player-pw"}));
+        ports.push_back(server.port());
+    }
+    wyr::testing::ProxyServer proxy;
+    ASSERT_TRUE(proxy.start(ports, "  redis_auth: player-pw\n"));
+    for (int i = 0; i < 2; ++i) {
+        Outcome r = answerOnce(
+            "--stats 'redis://:player-pw@127.0.0.1:" + std::to_string(proxy.port()) + "'");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("is a proxy"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Database Error"), std::string::npos) << r.output;
+    }
+    std::vector<std::string> held;
+    for (auto& server : servers) {
+        auto raw = wyr::testing::rawRedis(server.port(), "player-pw");
+        std::string right =
+            wyr::testing::rawCommand(raw.get(), {"HGET", "wyr:questions/Question1", "right"});
+        if (!right.empty()) held.push_back(right);
+    }
+    EXPECT_EQ(held, std::vector<std::string>{"52"});
 }
 
 }  // namespace
