@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/SaveLoadManager.h"
-#include "questions/StatisticSlider.h"
+#include "online/AnswerDisplay.h"
 
 WYR_METHODS(VeskoManager, WYR_M(LoadQuestionDataFromDB), WYR_M(CalculateChoicePercentage),
             WYR_M(SaveUserInfoDataToDB))
@@ -127,8 +127,10 @@ void VeskoManager::onDestroy() {
     if (pendingAnswers_.empty()) return;
     // The client runs requests in order behind its own connection, so these are written once
     // it connects, or fail with it; a scene change right after answering must not lose them.
-    rdb::DatabaseReference questions = rdb::Database::defaultInstance().getReference(questionDBName);
-    for (const PendingAnswer& a : std::exchange(pendingAnswers_, {})) countAnswer(questions, a.questionNo, a.side);
+    rdb::DatabaseReference questions =
+        rdb::Database::defaultInstance().getReference(questionDBName);
+    for (const PendingAnswer& a : std::exchange(pendingAnswers_, {}))
+        countAnswer(questions, a.questionNo, a.side);
 }
 
 wyr::Sequence VeskoManager::LoadQuestionDataFromDB() {
@@ -185,7 +187,7 @@ void VeskoManager::SaveQuestionDataToDB(SideType selectedSide) {
         }
         // Not connected: nothing is read or written, the display still shows.
     }
-    if (StatisticSlider* display = world().findObjectOfType<StatisticSlider>())
+    if (AnswerDisplay* display = AnswerDisplay::find(world()))
         startSequence(display->ShowStatistic(selectedSide), "ShowStatistic");
 }
 

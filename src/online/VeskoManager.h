@@ -4,7 +4,8 @@
 //
 // Scene wiring: one per scene that records answers, with statisticSource, questionDBName and
 // userInfoDBName configured; the client (wyr::remote_db::configure) is set up by the app before.
-// The scene's StatisticSlider (if any, active when the answer comes) is started on this object.
+// The scene's AnswerDisplay (the StatisticSlider, if any, active when the answer comes) is started
+// on this object.
 #include <optional>
 #include <string>
 #include <vector>

@@ -12,10 +12,11 @@
 //  - ststisticTextsScript: fillBar = the same BGFillBar; leftText / rightText = the objects of
 //    the two percentage labels (their local x is driven, y and z are left alone).
 #include "core/SideType.h"
+#include "online/AnswerDisplay.h"
 #include "platform/engine/world.h"
 #include "platform/ui/ui.h"
 
-class StatisticSlider : public wyr::Component {
+class StatisticSlider : public wyr::Component, public AnswerDisplay {
     WYR_CLASS(StatisticSlider)
   public:
     int leftPercentage = 50;
@@ -29,7 +30,7 @@ class StatisticSlider : public wyr::Component {
     SideType selectedSideType = SideType::Left;
     wyr::ObjectHandle maskImage;
 
-    wyr::Sequence ShowStatistic(SideType selectedSide);
+    wyr::Sequence ShowStatistic(SideType selectedSide) override;
     wyr::Sequence CountPercentage(float targetPercentage, float currentPercentage, float countSpeed,
                                   wyr::Ref<wyr::Text> text, bool changeSlider);
 

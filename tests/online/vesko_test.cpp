@@ -201,6 +201,21 @@ TEST_F(StatsTest, FakeSourceTouchesNothingButStillShows) {
     EXPECT_EQ(stored("questions/Question4", "right"), 1);
 }
 
+// The store finds the display by what it shows, not by its class: one hidden with its canvas
+// when the answer comes is left alone.
+TEST_F(StatsTest, OnlyADisplayActiveWhenTheAnswerComesIsStarted) {
+    questionScene(4, StatisticType::fake);
+    host.frame();
+    GameObject& canvas = *display->gameObject().parent();
+    canvas.setActive(false);
+    vesko->SaveQuestionDataToDB(SideType::Right);
+    canvas.setActive(true);
+    EXPECT_FALSE(displayShows(SideType::Right));
+    vesko->SaveQuestionDataToDB(SideType::Right);
+    EXPECT_TRUE(displayShows(SideType::Right));
+    EXPECT_TRUE(host.log().errors().empty());
+}
+
 // The answer control may answer before the store has connected (a slow network); the answer
 // still counts once the connection is up.
 TEST_F(StatsTest, AnswerBeforeTheFirstReadStillCounts) {
