@@ -17,4 +17,8 @@ struct Prefs {
     static void SetInt(std::string_view key, int v) { store().setInt(key, v); }
     static void SetString(std::string_view key, std::string_view v) { store().setString(key, v); }
     static bool HasKey(std::string_view key) { return store().hasKey(key); }
+    // A progress step that sets several keys: all are saved, or none.
+    struct Batch : wyr::StoreBatch {
+        Batch() : wyr::StoreBatch(store()) {}
+    };
 };

@@ -20,6 +20,7 @@ void SaveLoadManager::LoadLevelData() {
         // The pair is created as a group: a lone surviving member is overwritten too.
         levelNo = 1;
         questionNo = 1;
+        Prefs::Batch batch;
         Prefs::SetInt("level", 1);
         Prefs::SetInt("question", 1);
     }
@@ -34,6 +35,7 @@ void SaveLoadManager::LoadSoundData() {
         soundState = "sound opened";
         hapticState = "haptic opened";
         musicState = "music opened";
+        Prefs::Batch batch;
         Prefs::SetString("sound", soundState);
         Prefs::SetString("haptic", hapticState);
         Prefs::SetString("music", musicState);

@@ -137,10 +137,13 @@ void MapLevelButton::GoToLevel() {
         world().loadScene(1);
         return;
     }
-    Prefs::SetInt("miniGameIndex", miniGameIndex);
     if (auto* analytics = gameAnalytics())
         analytics->progressionEvent(wyr::services::ProgressionStatus::Start, "Minigame");
-    Prefs::SetInt("miniGameEnum", miniGameEnumNo);
+    {
+        Prefs::Batch step;
+        Prefs::SetInt("miniGameIndex", miniGameIndex);
+        Prefs::SetInt("miniGameEnum", miniGameEnumNo);
+    }
     if (auto* hub = ExampleGUI::find()) hub->newStartMiniGame();
     // Exactly one flag is expected; the first one set wins.
     if (miniGameOne) {

@@ -28,6 +28,7 @@ bool recordAnswer(wyr::World& world, std::string_view who, SideType side,
                         [side] { VeskoManager::Instance()->SaveQuestionDataToDB(side); });
     wyr::World::guarded(prefix + "progress", [] {
         SaveLoadManager* progress = SaveLoadManager::Instance();
+        Prefs::Batch step;  // a kill between the two would raise the level twice
         if (Prefs::GetInt("question") % 3 == 0) progress->LevelCompleted();
         progress->QuestionAnswered();
     });

@@ -28,7 +28,30 @@ class KeyValueStore {
         bool operator==(const Entry&) const = default;
     };
     virtual std::vector<Entry> entries() const = 0;  // sorted by key (bytewise), for QA dumps
+
+    // The sets between begin and commit reach the file together or not at all: a progress step
+    // that changes several keys (an answer moves "level" and "question") is one transaction, so
+    // a kill can never leave half of it. Nests; the outermost commit writes. Reads see the sets
+    // at once.
+    virtual void beginBatch() {}
+    virtual void commitBatch() {}
 };
+
+// One progress step: begins a batch, commits it when the scope ends (also on an exception, since
+// the in-memory values already moved).
+class StoreBatch {
+  public:
+    explicit StoreBatch(KeyValueStore& store) : store_(store) { store_.beginBatch(); }
+    ~StoreBatch() { store_.commitBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+  private:
+    KeyValueStore& store_;
+};
+
+// Kill-point tests: called after every commit of a SQLite store in this process.
+void setStoreCommitHook(std::function<void()> hook);
 
 // Keeps everything in memory: unit tests, and the fallback when no file can be written.
 class MemoryStore final : public KeyValueStore {

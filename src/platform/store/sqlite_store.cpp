@@ -16,6 +16,8 @@
 namespace wyr {
 namespace {
 
+std::function<void()>& commitHook();
+
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -59,6 +61,33 @@ class SqliteStore final : public KeyValueStore {
         cache_.setString(key, value);
     }
 
+    void beginBatch() override {
+        if (depth_++ > 0) return;
+        char* err = nullptr;
+        inTransaction_ = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, &err) ==
+                         SQLITE_OK;
+        if (!inTransaction_) {
+            log::error("Could not start a transaction on " + path_ + ": " +
+                       (err ? err : "unknown error") + "; the keys of this step go one by one");
+        }
+        sqlite3_free(err);
+    }
+
+    void commitBatch() override {
+        if (depth_ == 0 || --depth_ > 0 || !inTransaction_) return;
+        inTransaction_ = false;
+        char* err = nullptr;
+        if (sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
+            // The values stay in the cache so this run goes on consistently.
+            log::error("Could not save a progress step to " + path_ + ": " +
+                       (err ? err : "unknown error"));
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            committed();
+        }
+        sqlite3_free(err);
+    }
+
   private:
     // One autocommit statement: each set is its own committed transaction. A failed write keeps
     // the value in the cache so this run stays consistent; the error line tells QA it was lost.
@@ -81,13 +110,25 @@ class SqliteStore final : public KeyValueStore {
         }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
+        if (rc == SQLITE_DONE && !inTransaction_) committed();
+    }
+
+    static void committed() {
+        if (commitHook()) commitHook()();
     }
 
     std::string path_;
     DbPtr db_;  // declared before put_ so the statement is finalized first
     StmtPtr put_;
     MemoryStore cache_;
+    int depth_ = 0;
+    bool inTransaction_ = false;
 };
+
+std::function<void()>& commitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 enum class Failure {
     Unusable,   // the file itself is at fault: move it aside
@@ -306,6 +347,10 @@ std::unique_ptr<KeyValueStore> inMemory() {
 }
 
 }  // namespace
+
+void setStoreCommitHook(std::function<void()> hook) {
+    commitHook() = std::move(hook);
+}
 
 std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
     const std::string memoryNote = "; keeping progress in memory for this run";
