@@ -50,7 +50,8 @@ class ProgressKillTest : public ::testing::Test {
                 if (++commits == killAt) raise(SIGKILL);
             });
             rdb::Settings s;
-            s.stats = "sqlite:" + (dir_ / ("stats" + std::to_string(getpid()) + ".sqlite")).string();
+            s.stats =
+                "sqlite:" + (dir_ / ("stats" + std::to_string(getpid()) + ".sqlite")).string();
             rdb::configure(s);
             {
                 wyr::TestHost host(1, wyr::openSqliteStore(progress()));
@@ -104,9 +105,9 @@ class ProgressKillTest : public ::testing::Test {
             if (p.question % 3 == 0) ++p.level;
             ++p.question;
         }
-        return ::testing::AssertionFailure() << "level " << now->level << " with question "
-                                             << now->question << " cannot follow level "
-                                             << from.level << " with question " << from.question;
+        return ::testing::AssertionFailure()
+               << "level " << now->level << " with question " << now->question
+               << " cannot follow level " << from.level << " with question " << from.question;
     }
 
     fs::path dir_;
@@ -187,13 +188,11 @@ TEST_F(ProgressKillTest, TwoHundredRandomKills) {
             }
             _exit(0);
         }
-        int result = child(
-            0,
-            [&](wyr::TestHost& host, int) {
-                pid_t self = getpid();
-                (void)!write(ready[1], &self, sizeof self);
-                playOn(host, ready[1]);
-            });
+        int result = child(0, [&](wyr::TestHost& host, int) {
+            pid_t self = getpid();
+            (void)!write(ready[1], &self, sizeof self);
+            playOn(host, ready[1]);
+        });
         close(ready[0]);
         close(ready[1]);
         waitpid(killer, nullptr, 0);

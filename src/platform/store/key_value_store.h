@@ -73,11 +73,13 @@ class MemoryStore final : public KeyValueStore {
 };
 
 // Opens (creating) the SQLite store at path; the parent directories are created if missing.
-// A file that cannot be opened or is not a sound store of ours (not a database, failed integrity
-// check, wrong schema) is renamed to "<path>.corrupt-<UTC timestamp>[-N]" together with its
-// -wal/-shm/-journal companions, never deleted or overwritten; an error line names both paths and
-// a fresh store starts at path. A file that is merely busy (held by another process) is left
-// alone. When no file can be used, returns a MemoryStore after an error line. Main thread only.
+// Only a file that is really damaged (not a database, failed integrity check, not a store of
+// ours, a directory in its place) is renamed to "<path>.corrupt-<UTC timestamp>[-N]" together
+// with its -wal/-shm/-journal companions, never deleted or overwritten; an error line names both
+// paths and a fresh store starts at path. Any other failure (full disk, read-only place,
+// unusable -wal/-shm, a file held by another process) leaves the file untouched: the run plays
+// on in memory from what could be read, after one error line saying progress is not being saved
+// and why. Main thread only.
 std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path);
 
 }  // namespace wyr

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>  // renameat2, RENAME_NOREPLACE
 #include <cstring>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "platform/engine/log.h"
 #include "platform/store/key_value_store.h"
@@ -64,8 +66,8 @@ class SqliteStore final : public KeyValueStore {
     void beginBatch() override {
         if (depth_++ > 0) return;
         char* err = nullptr;
-        inTransaction_ = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, &err) ==
-                         SQLITE_OK;
+        inTransaction_ =
+            sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK;
         if (!inTransaction_) {
             log::error("Could not start a transaction on " + path_ + ": " +
                        (err ? err : "unknown error") + "; the keys of this step go one by one");
@@ -131,8 +133,9 @@ std::function<void()>& commitHook() {
 }
 
 enum class Failure {
-    Unusable,   // the file itself is at fault: move it aside
-    Transient,  // busy or out of resources: not the file's fault, leave it alone
+    Unusable,  // the file itself is damaged or not ours: move it aside
+    Unsaved,   // anything else (full disk, read-only place, unreadable -wal/-shm, busy): the file
+               // may well be sound, so it is left alone and this run is not saved
 };
 
 struct OpenError {
@@ -145,15 +148,15 @@ struct OpenResult {
     OpenError error{Failure::Unusable, {}};
 };
 
+// Only what SQLite itself calls damage condemns a file; an I/O, permission, space or lock
+// problem says nothing about its contents.
 Failure classify(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-            return Failure::Transient;
-        default:
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
             return Failure::Unusable;
+        default:
+            return Failure::Unsaved;
     }
 }
 
@@ -273,9 +276,10 @@ OpenResult tryOpen(const std::string& path) {
     rc = query(raw, "PRAGMA synchronous=NORMAL", nullptr);
     if (rc != SQLITE_OK) return fail(raw, rc, "cannot set synchronous mode");
     if (fresh) {
+        // IF NOT EXISTS: another first launch may have created it since we looked.
         rc = query(raw,
-                   "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                   "ivalue INTEGER, tvalue TEXT) WITHOUT ROWID",
+                   "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT "
+                   "NULL, ivalue INTEGER, tvalue TEXT) WITHOUT ROWID",
                    nullptr);
         if (rc != SQLITE_OK) return fail(raw, rc, "cannot create table");
     }
@@ -342,8 +346,55 @@ std::optional<std::string> moveAside(const std::string& path, std::string& why) 
     return std::nullopt;
 }
 
-std::unique_ptr<KeyValueStore> inMemory() {
-    return std::make_unique<MemoryStore>();
+// What can be read of a file that cannot be written, for a run that is not saved: first as
+// it stands (WAL included), then the main file alone when the -wal/-shm cannot be used.
+MemoryStore readWhatWeCan(const std::string& path) {
+    MemoryStore cache;
+    if (!exists(path)) return cache;
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        std::string uri = "file:";
+        for (char c : path) {
+            if (c == '?' || c == '#' || c == '%') {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+                uri += hex;
+            } else {
+                uri += c;
+            }
+        }
+        uri += mode;
+        sqlite3* raw = nullptr;
+        int rc =
+            sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        DbPtr db(raw);
+        if (rc != SQLITE_OK) continue;
+        MemoryStore read;
+        std::string bad;
+        if (loadRows(raw, read, bad) == SQLITE_OK && bad.empty()) return read;
+    }
+    return cache;
+}
+
+std::unique_ptr<KeyValueStore> unsaved(const std::string& path, const std::string& reason) {
+    auto store = std::make_unique<MemoryStore>(readWhatWeCan(path));
+    log::error("Progress is not being saved: " + path + " cannot be used (" + reason + "); " +
+               (store->entries().empty() ? std::string("playing from a fresh start")
+                                         : std::string("playing on from what it holds")) +
+               " and leaving the file untouched");
+    return store;
+}
+
+// Two first launches at once: one may still be switching the new file to WAL, which the busy
+// timeout does not wait for. A short retry tells that apart from a lasting problem.
+OpenResult tryOpenPatiently(const std::string& path) {
+    OpenResult r = tryOpen(path);
+    for (int attempt = 0; attempt < 40 && !r.store && r.error.kind == Failure::Unsaved &&
+                          r.error.reason.find("locked") != std::string::npos;
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        r = tryOpen(path);
+    }
+    return r;
 }
 
 }  // namespace
@@ -353,37 +404,34 @@ void setStoreCommitHook(std::function<void()> hook) {
 }
 
 std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
-    const std::string memoryNote = "; keeping progress in memory for this run";
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(parent, ec);  // a failure shows up when opening
+        std::filesystem::create_directories(parent, ec);
+        if (ec && !std::filesystem::is_directory(parent)) {
+            std::string what = std::filesystem::exists(parent)
+                                   ? parent.string() + " is not a directory"
+                                   : "cannot create " + parent.string() + ": " + ec.message();
+            return unsaved(path, what);
+        }
     }
 
-    OpenResult first = tryOpen(path);
+    // A directory in place of the file can never be opened: move it aside like a damaged file.
+    std::error_code ec;
+    const bool directory = std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+    OpenResult first = directory ? unusable("a directory, not a file") : tryOpenPatiently(path);
     if (first.store) return std::move(first.store);
-    if (first.error.kind == Failure::Transient) {
-        log::error("Progress store " + path + " is unavailable (" + first.error.reason +
-                   "); left it untouched" + memoryNote);
-        return inMemory();
+    if (first.error.kind == Failure::Unsaved) return unsaved(path, first.error.reason);
+    std::string why;
+    std::optional<std::string> aside = moveAside(path, why);
+    if (!aside) {
+        return unsaved(path, first.error.reason + ", and it could not be moved aside: " + why);
     }
-    if (exists(path)) {
-        std::string why;
-        std::optional<std::string> aside = moveAside(path, why);
-        if (!aside) {
-            log::error("Progress store " + path + " is unusable (" + first.error.reason +
-                       ") and could not be moved aside (" + why + ")" + memoryNote);
-            return inMemory();
-        }
-        log::error("Progress store " + path + " is unusable (" + first.error.reason +
-                   "); moved it to " + *aside + " and started a fresh store");
-        OpenResult fresh = tryOpen(path);
-        if (fresh.store) return std::move(fresh.store);
-        first = std::move(fresh);
-    }
-    log::error("Cannot create progress store " + path + " (" + first.error.reason + ")" +
-               memoryNote);
-    return inMemory();
+    log::error("Progress store " + path + " is unusable (" + first.error.reason +
+               "); moved it to " + *aside + " and started a fresh store");
+    OpenResult fresh = tryOpenPatiently(path);
+    if (fresh.store) return std::move(fresh.store);
+    return unsaved(path, fresh.error.reason);
 }
 
 }  // namespace wyr

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -425,6 +426,138 @@ TEST_F(SqliteStoreTest, CommittedKeysSurviveSigkill) {
         EXPECT_LE(store->entries().size(), static_cast<size_t>(last) + 2);
     }
     EXPECT_EQ(rawQuery(db, "PRAGMA integrity_check"), "ok");
+}
+
+// A sound file that cannot be used this run (for a reason outside it) is never moved aside: the
+// run goes on in memory from what it holds, with one line saying progress is not being saved.
+// Each case opens in a child, as some change the process (file size limit, user).
+struct Opened {
+    int isMemory = -1;
+    int kept = -1;
+    int notSavedLines = 0;
+    int errorLines = 0;
+};
+
+// Root reads and writes anywhere: such cases play as nobody.
+void dropRoot() {
+    if (getuid() == 0 && setgid(65534) == 0) (void)!setuid(65534);
+}
+
+template <class Setup>
+Opened openInChild(const fs::path& db, Setup setup) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        setup();
+        Opened o;
+        wyr::LogCapture cap;
+        auto store = wyr::openSqliteStore(db.string());
+        o.isMemory = dynamic_cast<wyr::MemoryStore*>(store.get()) != nullptr;
+        o.kept = store->getInt("kept");
+        for (const std::string& e : cap.errors()) {
+            ++o.errorLines;
+            o.notSavedLines += e.starts_with("Progress is not being saved: " + db.string());
+        }
+        (void)!write(fds[1], &o, sizeof o);
+        _exit(0);
+    }
+    close(fds[1]);
+    Opened o;
+    if (read(fds[0], &o, sizeof o) != sizeof o) o = {};
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return o;
+}
+
+TEST_F(SqliteStoreTest, SoundFileThatCannotBeUsedIsLeftAloneAndTheRunIsNotSaved) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& db)> arrange;  // in the parent
+        std::function<void()> inChild;
+        std::function<void(const fs::path& db)> undo;
+    } cases[] = {
+        {"-wal is not a file",
+         [](const fs::path& db) { fs::create_directory(db.string() + "-wal"); }, [] {},
+         [](const fs::path& db) { fs::remove(db.string() + "-wal"); }},
+        {"-shm of another user",
+         [](const fs::path& db) {
+             fs::permissions(db.parent_path(), fs::perms::all);
+             fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::group_write |
+                                     fs::perms::others_read | fs::perms::others_write);
+             writeBytes(db.string() + "-shm", std::string(32768, '\0'));
+             fs::permissions(db.string() + "-shm", fs::perms::owner_read | fs::perms::owner_write);
+         },
+         [] { dropRoot(); }, [](const fs::path& db) { fs::remove(db.string() + "-shm"); }},
+        {"full disk", [](const fs::path&) {},
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit none{0, 0};
+             setrlimit(RLIMIT_FSIZE, &none);
+         },
+         [](const fs::path&) {}},
+        {"read-only directory",
+         [](const fs::path& db) {
+             fs::permissions(db.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                   fs::perms::group_read | fs::perms::group_exec |
+                                                   fs::perms::others_read | fs::perms::others_exec);
+         },
+         [] { dropRoot(); },
+         [](const fs::path& db) { fs::permissions(db.parent_path(), fs::perms::owner_all); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path);
+        fs::create_directories(dir.path);
+        open()->setInt("kept", 12);
+        ASSERT_FALSE(fs::exists(db.string() + "-wal"));  // checkpointed at close
+        const std::string before = readBytes(db);
+        c.arrange(db);
+        Opened o = openInChild(db, c.inChild);
+        c.undo(db);
+        EXPECT_EQ(o.isMemory, 1);
+        EXPECT_EQ(o.kept, 12);
+        EXPECT_EQ(o.notSavedLines, 1);
+        EXPECT_EQ(o.errorLines, 1);
+        EXPECT_TRUE(movedAside(dir.path).empty());
+        EXPECT_EQ(readBytes(db), before);
+        EXPECT_EQ(open()->getInt("kept"), 12);
+    }
+}
+
+TEST_F(SqliteStoreTest, RacingFirstLaunchesAllKeepTheirKeys) {
+    constexpr int kLaunches = 8;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kLaunches; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(gate[1]);
+            char go;
+            (void)!read(gate[0], &go, 1);  // all start together
+            wyr::LogCapture cap;
+            auto store = open();
+            store->setInt(numbered("launch", i), i);
+            const bool sound =
+                !dynamic_cast<wyr::MemoryStore*>(store.get()) && cap.errors().empty();
+            _exit(sound ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // end of file: every child goes
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a launch did not get the file";
+    }
+    EXPECT_TRUE(movedAside(dir.path).empty());
+    auto store = open();
+    for (int i = 0; i < kLaunches; ++i) EXPECT_EQ(store->getInt(numbered("launch", i)), i);
 }
 
 }  // namespace
