@@ -387,10 +387,11 @@ std::unique_ptr<KeyValueStore> unsaved(const std::string& path, const std::strin
 // Two first launches at once: one may still be switching the new file to WAL, which the busy
 // timeout does not wait for. A short retry tells that apart from a lasting problem.
 OpenResult tryOpenPatiently(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     OpenResult r = tryOpen(path);
-    for (int attempt = 0; attempt < 40 && !r.store && r.error.kind == Failure::Unsaved &&
-                          r.error.reason.find("locked") != std::string::npos;
-         ++attempt) {
+    while (!r.store && r.error.kind == Failure::Unsaved &&
+           r.error.reason.find("locked") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         r = tryOpen(path);
     }
