@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/engine/log.h"
 #include "platform/remote_db/backend.h"
 
 namespace wyr::remote_db::detail {
@@ -127,6 +128,16 @@ class SqliteBackend final : public Backend {
             return why;
         }
         sqlite3_busy_handler(db_.get(), &SqliteBackend::onBusy, this);
+        // A damaged file is not written into (not even the switch to WAL): every request fails
+        // until someone looks at it, and the file stays as it is for them.
+        if (auto damage = quickCheck()) {
+            close();
+            if (!damageReported_) {
+                damageReported_ = true;
+                log::error("remote_db: " + *damage);
+            }
+            return damage;
+        }
         const char* setup =
             "PRAGMA journal_mode=WAL;"
             "PRAGMA synchronous=NORMAL;"
@@ -163,6 +174,31 @@ class SqliteBackend final : public Backend {
             return why;
         }
         return std::nullopt;
+    }
+
+    // The problem when the file fails SQLite's quick check (or is no database at all).
+    std::optional<std::string> quickCheck() {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA quick_check", -1, &raw, nullptr);
+        Stmt check(raw);
+        std::string report;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            if (!report.empty()) report += "; ";
+            report += columnText(raw, 0);
+            if (report.size() > 200) {
+                report = report.substr(0, 200) + "...";
+                break;
+            }
+        }
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            if (report == "ok") return std::nullopt;
+        } else if ((rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) {
+            return std::nullopt;  // busy or I/O: not a verdict on the file; later steps report it
+        } else {
+            report = sqlite3_errmsg(db_.get());
+        }
+        return "statistics file " + path_ + " is damaged (quick check: " + report +
+               "); it is left untouched and nothing is read from or written to it";
     }
 
     bool prepare(Stmt& stmt, const char* sql) {
@@ -297,6 +333,7 @@ class SqliteBackend final : public Backend {
     }
 
     std::string path_;
+    bool damageReported_ = false;
     std::chrono::milliseconds busyTimeout_;
     Clock::time_point busySince_{};
     std::unique_ptr<sqlite3, DbDeleter> db_;

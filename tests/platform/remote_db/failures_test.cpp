@@ -10,11 +10,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/engine/log.h"
 #include "platform/remote_db/redis_server.h"
 #include "platform/remote_db/remote_db.h"
+#include "support/run_command.h"
 
 namespace wyr::remote_db {
 namespace {
@@ -145,6 +147,57 @@ TEST_F(FailedCounts, SqliteAnswerRefusedWhileLockedIsCountedOnceLater) {
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(storedLeft(db), 52);
     db.shutdown();
+    std::filesystem::remove_all(dir);
+}
+
+// A damaged statistics file is not written into: requests fail, one line says why, the bytes
+// stay as they were, and wyr-stats show reports it with a non-zero exit.
+TEST_F(FailedCounts, DamagedStatisticsFileIsReportedAndLeftUntouched) {
+    auto dir = std::filesystem::temp_directory_path() / ("wyr_damaged_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "stats.sqlite").string();
+    Settings s;
+    s.stats = "sqlite:" + file;
+    {
+        Database db(s);
+        std::vector<Task<DataSnapshot>> tasks;
+        for (int q = 1; q <= 2000; ++q)
+            tasks.push_back(db.getReference("questions/Question" + std::to_string(q))
+                                .incrementChildrenAsync(kLeftAnswer));
+        ASSERT_TRUE(tasks.back().wait(60s));
+    }
+    ASSERT_GT(std::filesystem::file_size(file), 5 * 4096u);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(3 * 4096);
+        const std::string garbage(4096, '\xA5');
+        f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    {
+        LogCapture capture;
+        Database db(s);
+        auto read = db.getReference("questions/Question1").getValueAsync();
+        ASSERT_TRUE(read.wait(20s));
+        EXPECT_TRUE(read.isFaulted());
+        EXPECT_NE(read.errorDescription().find("is damaged (quick check"), std::string::npos)
+            << read.errorDescription();
+        EXPECT_TRUE(answer(db).wait(20s));
+        EXPECT_EQ(linesWith(capture, "is damaged (quick check"), 1);
+        db.shutdown(std::chrono::milliseconds(0));
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+
+    auto shown = testsupport::run(std::string(WYR_TEST_BINARY_DIR) +
+                                  "/wyr-stats show --stats sqlite:" + file);
+    EXPECT_NE(shown.status, 0);
+    EXPECT_NE(shown.output.find("is damaged"), std::string::npos) << shown.output;
     std::filesystem::remove_all(dir);
 }
 
