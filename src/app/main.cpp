@@ -142,16 +142,13 @@ int runScript(const Options& o, const std::string& dataDir, uint64_t seed) {
         ~SinkGuard() { wyr::log::removeSink(id); }
     } guard{sink};
 
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-        out.emit({{"event", "error"}, {"reason", "cannot read script " + o.script}});
+    std::string text, error;
+    if (!wyr::readScriptFile(o.script, text, error)) {
+        out.emit({{"event", "error"}, {"reason", error}});
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<wyr::ScriptCommand> commands;
-    std::string error;
-    if (!wyr::parseScript(text.str(), commands, error)) {
+    if (!wyr::parseScript(text, commands, error)) {
         out.emit({{"event", "error"}, {"reason", error}});
         return 2;
     }

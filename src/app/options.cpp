@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,6 +13,13 @@ template <class T>
 bool number(std::string_view s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Longer runs are no test and no screenshot: a typo like 1e10 must not run for hours.
+constexpr double kMaxSeconds = 3600;
+
+bool seconds(std::string_view s, double& out) {
+    return number(s, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
 }
 
 }  // namespace
@@ -74,8 +82,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (a == "--seconds" || a == "--at") {
             if (!value(v)) return std::nullopt;
             double s = 0;
-            if (!number(v, s) || s < 0) {
-                error = std::string(a) + " needs a number of seconds, not '" + std::string(v) + "'";
+            if (!seconds(v, s)) {
+                error = std::string(a) + " needs a number of seconds from 0 to 3600, not '" +
+                        std::string(v) + "'";
                 return std::nullopt;
             }
             (a == "--at" ? o.at : o.seconds) = s;
@@ -95,12 +104,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                         std::string(v) + "'";
                 return std::nullopt;
             }
-        } else if (a == "--screenshot") {
+        } else if (a == "--screenshot" || a == "--script") {
             if (!value(v)) return std::nullopt;
-            o.screenshot = v;
-        } else if (a == "--script") {
-            if (!value(v)) return std::nullopt;
-            o.script = v;
+            if (v.empty()) {
+                error = std::string(a) + " needs a file name";
+                return std::nullopt;
+            }
+            (a == "--script" ? o.script : o.screenshot) = v;
         } else {
             error = "unknown option '" + std::string(a) + "'";
             return std::nullopt;

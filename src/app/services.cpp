@@ -1,5 +1,6 @@
 #include "app/services.h"
 
+#include "online/OnlineSettings.h"
 #include "platform/audio/audio_source.h"
 #include "platform/engine/log.h"
 #include "platform/remote_db/remote_db.h"
@@ -17,7 +18,7 @@ GameServices GameServices::create(const std::string& dataDir, bool withSound,
 
     // Statistics back end: shipped default, <data dir>/wyr.json, WYR_STATS, then --stats/--set.
     wyr::remote_db::Settings db;
-    db.stats = s.online.settings ? s.online.settings->get("stats", "sqlite") : "sqlite";
+    if (s.online.settings) online::statisticsSettings(*s.online.settings, db);
     db.dataDirectory = dataDir;
     // Whether the redis:// address is a proxy over several servers: auto (asked on connect),
     // true or false.

@@ -1,5 +1,9 @@
 #include "core/SaveLoadManager.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/Prefs.h"
 #include "questions/QuestionManager.h"
 
@@ -95,12 +99,23 @@ void SaveLoadManager::MusicStateChanged(bool on) {
     Prefs::SetString("music", on ? "music opened" : "music closed");
 }
 
+namespace {
+
+// Sums in 64 bits, kept in the int the store holds: a balance near the limit stays there instead
+// of wrapping to a negative one.
+int clampedSum(int a, std::int64_t b) {
+    return static_cast<int>(std::clamp<std::int64_t>(
+        std::int64_t{a} + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void SaveLoadManager::MoneyCollected(int moneyValue) {
-    collectedMoney += moneyValue;
+    collectedMoney = clampedSum(collectedMoney, moneyValue);
     Prefs::SetInt("money", collectedMoney);
 }
 
 void SaveLoadManager::SpentMoney(int moneyValue) {
-    collectedMoney -= moneyValue;
+    collectedMoney = clampedSum(collectedMoney, -std::int64_t{moneyValue});
     Prefs::SetInt("money", collectedMoney);
 }

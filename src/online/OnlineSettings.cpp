@@ -1,12 +1,25 @@
 #include "online/OnlineSettings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <sstream>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
 
 namespace online {
+
+namespace {
+
+std::string shortNumber(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+}  // namespace
 
 using wyr::services::isToken;
 using wyr::services::isUuid;
@@ -29,7 +42,9 @@ wyr::Settings loadSettings(const std::string& dataDir, const std::vector<std::st
     if (!dataDir.empty()) s.loadFile(dataDir + "/wyr.json");
     // The environment may set every key the files know, and the optional ones.
     std::vector<std::string> keys = s.keys();
-    for (const char* optional : {"ads.remoteConfig"})
+    for (const char* optional :
+         {"ads.remoteConfig", "redisSkipSeenDefaults", "redisIncrement", "redisConnectTimeoutMs",
+          "redisCommandTimeoutMs", "sqliteBusyTimeoutMs"})
         if (std::find(keys.begin(), keys.end(), optional) == keys.end())
             keys.emplace_back(optional);
     s.loadEnvironment(keys);
@@ -74,17 +89,52 @@ std::vector<std::string> adSettingProblems(const wyr::Settings& s) {
     return out;
 }
 
+double rangedSetting(const wyr::Settings& s, const std::string& key, double fallback, double low,
+                     double high) {
+    std::optional<std::string> text = s.find(key);
+    if (!text) return fallback;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const double v = s.getDouble(key, none);
+    if (std::isfinite(v) && v >= low && v <= high) return v;
+    wyr::log::error("Setting " + key + " is not a number from " + shortNumber(low) + " to " +
+                    shortNumber(high) + "; the default " + shortNumber(fallback) + " applies");
+    return fallback;
+}
+
+void statisticsSettings(const wyr::Settings& s, wyr::remote_db::Settings& db) {
+    db.stats = s.get("stats", "sqlite");
+    if (auto skip = s.find("redisSkipSeenDefaults")) {
+        if (*skip == "true" || *skip == "false") {
+            db.redisSkipSeenDefaults = *skip == "true";
+        } else {
+            wyr::log::error("Setting redisSkipSeenDefaults is not true or false; it stays true");
+        }
+    }
+    if (auto mode = s.find("redisIncrement")) {
+        if (*mode == "pipeline" || *mode == "function") {
+            db.redisIncrement = *mode == "function" ? wyr::remote_db::RedisIncrement::Function
+                                                    : wyr::remote_db::RedisIncrement::Pipeline;
+        } else {
+            wyr::log::error(
+                "Setting redisIncrement is not pipeline or function; it stays pipeline");
+        }
+    }
+    db.connectTimeoutMs =
+        static_cast<int>(rangedSetting(s, "redisConnectTimeoutMs", db.connectTimeoutMs, 1, 60000));
+    db.commandTimeoutMs =
+        static_cast<int>(rangedSetting(s, "redisCommandTimeoutMs", db.commandTimeoutMs, 1, 60000));
+    db.busyTimeoutMs =
+        static_cast<int>(rangedSetting(s, "sqliteBusyTimeoutMs", db.busyTimeoutMs, 0, 60000));
+}
+
 wyr::services::HouseAdSettings houseAdSettings(const wyr::Settings& s, const std::string& dataDir) {
     wyr::services::HouseAdSettings h;
-    auto positive = [&](const char* key, double fallback) {
-        double v = s.getDouble(key, fallback);
-        return v >= 0 ? v : fallback;
-    };
-    h.fillRate = std::clamp(s.getDouble("ads.house.fillRate", h.fillRate), 0.0, 1.0);
-    h.ecpm = positive("ads.house.ecpm", h.ecpm);
-    h.fillDelay = positive("ads.house.fillDelay", h.fillDelay);
-    h.interstitialCountdown = positive("ads.house.interstitialCountdown", h.interstitialCountdown);
-    h.rewardedSeconds = positive("ads.house.rewardedSeconds", h.rewardedSeconds);
+    h.fillRate = rangedSetting(s, "ads.house.fillRate", h.fillRate, 0, 1);
+    h.ecpm = rangedSetting(s, "ads.house.ecpm", h.ecpm, 0, 1000);
+    h.fillDelay = rangedSetting(s, "ads.house.fillDelay", h.fillDelay, 0, 60);
+    h.interstitialCountdown =
+        rangedSetting(s, "ads.house.interstitialCountdown", h.interstitialCountdown, 0, 60);
+    h.rewardedSeconds = rangedSetting(s, "ads.house.rewardedSeconds", h.rewardedSeconds, 0, 300);
     h.remoteConfigPath = s.get("ads.remoteConfig");
     if (h.remoteConfigPath.empty() && !dataDir.empty())
         h.remoteConfigPath = dataDir + "/remote-config.json";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/settings.h"
+#include "platform/remote_db/remote_db.h"
 #include "platform/services/ad_mediation.h"
 
 namespace online {
@@ -34,6 +35,16 @@ wyr::Settings loadSettings(const std::string& dataDir,
 // One line per malformed setting, naming it; empty when the service may start.
 std::vector<std::string> attributionSettingProblems(const wyr::Settings& s);
 std::vector<std::string> adSettingProblems(const wyr::Settings& s);
+
+// A numeric setting within [low, high]; anything else (not a number, inf, nan, out of range) is
+// one error line naming the setting, and the fallback.
+double rangedSetting(const wyr::Settings& s, const std::string& key, double fallback, double low,
+                     double high);
+
+// The statistics client's settings: "stats", "redisSkipSeenDefaults" (true/false),
+// "redisIncrement" (pipeline/function), "redisConnectTimeoutMs", "redisCommandTimeoutMs",
+// "sqliteBusyTimeoutMs"; a bad value is an error line and the default.
+void statisticsSettings(const wyr::Settings& s, wyr::remote_db::Settings& db);
 
 // "ads.house.*", and the remote configuration file: "ads.remoteConfig", else
 // <dataDir>/remote-config.json.

@@ -87,7 +87,7 @@ wyr::Sequence countLaunchLater(LaunchJob job, float delayTime) {
         job.numberOfLogins = toInt(*logins);
 
     // SaveUserInfoDataToDB, on the copies.
-    ++job.numberOfLogins;
+    job.numberOfLogins = toInt(std::int64_t{job.numberOfLogins} + 1);
     countLaunch(*job.userInfoDBRef);
     if (VeskoManager* m = alive(job.manager)) m->numberOfLogins = job.numberOfLogins;
 }
@@ -174,11 +174,10 @@ void VeskoManager::CalculateChoicePercentage() {
 
 void VeskoManager::SaveQuestionDataToDB(SideType selectedSide) {
     if (statisticSource == StatisticType::fromVeskoDB) {
-        if (selectedSide == SideType::Left) {
-            ++numberOfLeftChoices;
-        } else {
-            ++numberOfRightChoices;
-        }
+        // A shared counter may stand at the int limit (anyone with the player account can put
+        // it there): add without wrapping.
+        int& counter = selectedSide == SideType::Left ? numberOfLeftChoices : numberOfRightChoices;
+        counter = toInt(std::int64_t{counter} + 1);
         if (questionDBRef) {
             countAnswer(*questionDBRef, SaveLoadManager::Instance()->questionNo, selectedSide);
             startSequence("LoadQuestionDataFromDB");
@@ -203,6 +202,6 @@ wyr::Sequence VeskoManager::LoadUserInfoDataFromDB(float delayTime) {
 
 void VeskoManager::SaveUserInfoDataToDB() {
     if (statisticSource == StatisticType::fake) return;
-    ++numberOfLogins;
+    numberOfLogins = toInt(std::int64_t{numberOfLogins} + 1);
     if (userInfoDBRef) countLaunch(*userInfoDBRef);
 }

@@ -72,8 +72,10 @@ bool textField(const json& rec, const char* name, const char* file, int record, 
     return true;
 }
 
+// A name the file system refuses (too long, say) is simply no art of ours.
 bool artExists(const std::string& artDir, const std::string& sprite) {
-    return artDir.empty() || std::filesystem::is_regular_file(artDir + "/" + sprite + ".svg");
+    std::error_code ec;
+    return artDir.empty() || std::filesystem::is_regular_file(artDir + "/" + sprite + ".svg", ec);
 }
 
 bool readFile(const std::string& path, std::string& out) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/ExtensionMethods.h"
 #include "core/SaveLoadManager.h"
 #include "core/SceneNavigation.h"
@@ -69,6 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                false}),
     [](const auto& info) { return info.param.name; });
+
+// A balance near the int limit stays at the limit instead of wrapping to a negative one.
+TEST(SaveLoadTest, CoinSumsAreWideAndClamped) {
+    TestHost host;
+    SaveLoadManager* s = SaveLoadManager::Instance();
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    s->MoneyCollected(kMax - 10);
+    s->MoneyCollected(100);
+    EXPECT_EQ(s->collectedMoney, kMax);
+    EXPECT_EQ(host.store().getInt("money"), kMax);
+    s->SpentMoney(kMax);
+    s->SpentMoney(kMax);
+    s->SpentMoney(kMax);
+    EXPECT_EQ(host.store().getInt("money"), kMin);
+    s->SpentMoney(kMin);  // minus the most negative: no overflow in the negation either
+    EXPECT_EQ(host.store().getInt("money"), 0);
+}
 
 TEST(SaveLoadTest, OperationsWriteThrough) {
     TestHost host;

@@ -111,4 +111,92 @@ TEST(OnlineSettings, HouseNetworkTuningAndRemoteConfigPath) {
     EXPECT_EQ(online::houseAdSettings(s, "/data").remoteConfigPath, "/etc/wyr/remote.json");
 }
 
+// Numbers that are no number, not finite or out of reason are one line naming the setting and
+// the default, never a countdown of inf.
+TEST(OnlineSettings, NumericSettingsAreRangeChecked) {
+    wyr::Settings s = online::loadSettings("");
+    const struct {
+        const char* key;
+        const char* value;
+    } bad[] = {{"ads.house.interstitialCountdown", "inf"},
+               {"ads.house.rewardedSeconds", "nan"},
+               {"ads.house.fillDelay", "1e9"},
+               {"ads.house.ecpm", "-1"},
+               {"ads.house.fillRate", "2"},
+               {"redisCommandTimeoutMs", "0"},
+               {"redisConnectTimeoutMs", "1e12"},
+               {"sqliteBusyTimeoutMs", "soon"}};
+    for (const auto& b : bad) s.set(b.key, b.value);
+    wyr::LogCapture cap;
+    auto h = online::houseAdSettings(s, "/data");
+    wyr::remote_db::Settings db;
+    online::statisticsSettings(s, db);
+    EXPECT_EQ(h.interstitialCountdown, 3);
+    EXPECT_EQ(h.rewardedSeconds, 5);
+    EXPECT_EQ(h.fillDelay, 0.5);
+    EXPECT_EQ(h.ecpm, 2.5);
+    EXPECT_EQ(h.fillRate, 1.0);
+    const wyr::remote_db::Settings defaults;
+    EXPECT_EQ(db.commandTimeoutMs, defaults.commandTimeoutMs);
+    EXPECT_EQ(db.connectTimeoutMs, defaults.connectTimeoutMs);
+    EXPECT_EQ(db.busyTimeoutMs, defaults.busyTimeoutMs);
+    ASSERT_EQ(cap.errors().size(), std::size(bad));
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.key);
+        EXPECT_TRUE(cap.containsPrefix(std::string("Setting ") + b.key + " is not a number from"));
+    }
+}
+
+// Every statistics setting the README documents can be set.
+TEST(OnlineSettings, StatisticsClientSettings) {
+    wyr::Settings s = online::loadSettings(
+        "", {"stats=redis://h:1", "redisSkipSeenDefaults=false", "redisIncrement=function",
+             "redisCommandTimeoutMs=750", "sqliteBusyTimeoutMs=100"});
+    wyr::remote_db::Settings db;
+    wyr::LogCapture cap;
+    online::statisticsSettings(s, db);
+    EXPECT_EQ(db.stats, "redis://h:1");
+    EXPECT_FALSE(db.redisSkipSeenDefaults);
+    EXPECT_EQ(db.redisIncrement, wyr::remote_db::RedisIncrement::Function);
+    EXPECT_EQ(db.commandTimeoutMs, 750);
+    EXPECT_EQ(db.busyTimeoutMs, 100);
+    EXPECT_TRUE(cap.errors().empty());
+    s.set("redisSkipSeenDefaults", "maybe");
+    s.set("redisIncrement", "lua");
+    wyr::remote_db::Settings again;
+    online::statisticsSettings(s, again);
+    EXPECT_TRUE(again.redisSkipSeenDefaults);
+    EXPECT_EQ(again.redisIncrement, wyr::remote_db::RedisIncrement::Pipeline);
+    EXPECT_EQ(cap.errors().size(), 2u);
+}
+
+// A settings file that is a directory, absurdly nested or not JSON: one line naming it, the
+// other layers still apply, and nothing aborts.
+TEST(OnlineSettings, UnusableSettingsFilesAreOneLineEach) {
+    TempDir dir;
+    wyr::LogCapture cap;
+    fs::create_directory(dir.path / "wyr.json");
+    wyr::Settings s = online::loadSettings(dir.path.string());
+    EXPECT_EQ(s.get("stats"), "sqlite");
+    ASSERT_EQ(cap.errors().size(), 1u);
+    EXPECT_EQ(cap.errors()[0], "Settings file " + (dir.path / "wyr.json").string() +
+                                   " is not a regular file; it is ignored");
+    fs::remove(dir.path / "wyr.json");
+    std::ofstream(dir.path / "wyr.json") << std::string(10000, '[') + std::string(10000, ']');
+    cap.clear();
+    online::loadSettings(dir.path.string());
+    ASSERT_EQ(cap.errors().size(), 1u);
+    EXPECT_NE(cap.errors()[0].find("nests deeper than 32 levels"), std::string::npos);
+    {
+        std::ofstream deep(dir.path / "wyr.json");
+        for (int i = 0; i < 10000; ++i) deep << "{\"a\":";
+        deep << "1";
+        for (int i = 0; i < 10000; ++i) deep << "}";
+    }
+    cap.clear();
+    online::loadSettings(dir.path.string());
+    ASSERT_EQ(cap.errors().size(), 1u);
+    EXPECT_NE(cap.errors()[0].find("nests deeper than 32 levels"), std::string::npos);
+}
+
 }  // namespace

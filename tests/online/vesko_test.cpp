@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -186,6 +187,24 @@ INSTANTIATE_TEST_SUITE_P(Counters, ShareTest,
                                          : std::to_string(info.param.left)) +
                                     "_" + std::to_string(info.param.right);
                          });
+
+// A shared counter at the int limit (any player account can put it there): the answer adds
+// without wrapping, and the shares stay sound.
+TEST_F(StatsTest, CounterAtTheIntLimitNeitherWrapsNorBreaksTheShares) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    seed("questions/Question5", {{"left", kMax}, {"right", 1}});
+    questionScene(5);
+    ASSERT_TRUE(runUntil([&] { return vesko->numberOfLeftChoices == kMax; }));
+    vesko->SaveQuestionDataToDB(SideType::Left);
+    EXPECT_EQ(vesko->numberOfLeftChoices, kMax);
+    vesko->CalculateChoicePercentage();
+    EXPECT_EQ(vesko->leftPercentage, 99);
+    EXPECT_EQ(vesko->rightPercentage, 1);
+    ASSERT_TRUE(runUntil([&] { return stored("questions/Question5", "left") == kMax + 1LL; }));
+    host.advance(0.5);
+    EXPECT_EQ(vesko->numberOfLeftChoices, kMax);  // read back, clamped into an int
+    EXPECT_EQ(vesko->leftPercentage, 99);
+}
 
 TEST_F(StatsTest, FakeSourceTouchesNothingButStillShows) {
     seed("questions/Question4", {{"left", 2}, {"right", 1}});

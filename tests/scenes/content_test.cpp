@@ -100,6 +100,12 @@ TEST(Content, BrokenQuestionRecordsAreNamed) {
          "questions.json record 2: questionNo 1 repeats record 1"},
         {"unknown picture", record("{" + good + R"("picture": "q_nowhere", "genericGuy": false})"),
          "questions.json record 2: picture \"q_nowhere\" does not exist in assets/art"},
+        // Longer than a file name may be: a refusal, not a file system error.
+        {"picture name too long",
+         record("{" + good + R"("picture": ")" + std::string(300, 'p') +
+                R"(", "genericGuy": false})"),
+         "questions.json record 2: picture \"" + std::string(300, 'p') +
+             "\" does not exist in assets/art"},
         {"no picture, no figure", record("{" + good + R"("picture": "", "genericGuy": false})"),
          "questions.json record 2: picture is empty and genericGuy is false"},
         {"flag not a bool", record("{" + good + R"("picture": "", "genericGuy": "yes"})"),

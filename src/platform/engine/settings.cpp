@@ -2,21 +2,24 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 
 namespace wyr {
 namespace {
 
+// The file reader refuses deeper nesting; the limit here keeps the recursion bounded for any
+// caller.
 void flatten(const nlohmann::json& j, const std::string& prefix,
-             std::map<std::string, std::string, std::less<>>& out) {
+             std::map<std::string, std::string, std::less<>>& out, int depth = 0) {
+    if (depth > kMaxJsonDepth) return;
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
         const auto& v = it.value();
         if (v.is_object()) {
-            flatten(v, key, out);
+            flatten(v, key, out, depth + 1);
         } else if (v.is_string()) {
             out[key] = v.get<std::string>();
         } else if (v.is_boolean()) {
@@ -30,15 +33,18 @@ void flatten(const nlohmann::json& j, const std::string& prefix,
 }  // namespace
 
 bool Settings::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return true;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    JsonFile file = readJsonFile(path);
+    if (file.status == JsonFile::Status::Missing) return true;
+    if (file.status == JsonFile::Status::Unusable) {
+        log::error("Settings file " + file.problem + "; it is ignored");
+        return false;
+    }
+    if (!file.value.is_object()) {
         log::error("Settings file " + path + " is not a JSON object; it is ignored");
         return false;
     }
     std::map<std::string, std::string, std::less<>> loaded;
-    flatten(j, "", loaded);
+    flatten(file.value, "", loaded);
     for (auto& [k, v] : loaded) values_[k] = v;
     return true;
 }

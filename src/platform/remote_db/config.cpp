@@ -110,7 +110,18 @@ std::variant<Config, std::string> parseRedis(const Settings& settings) {
     }
     std::size_t colon = hostport.rfind(':');
     if (colon == std::string_view::npos) return bad("missing port");
-    c.host = std::string(hostport.substr(0, colon));
+    std::string_view host = hostport.substr(0, colon);
+    if (host.starts_with('[')) {
+        // An IPv6 address, in brackets as in any URL: redis://[::1]:6379
+        if (host.size() < 3 || !host.ends_with(']')) return bad("unclosed [ in the host");
+        host = host.substr(1, host.size() - 2);
+        if (host.find_first_not_of("0123456789abcdefABCDEF:.%") != std::string_view::npos ||
+            host.find(':') == std::string_view::npos)
+            return bad("not an IPv6 address in [ ]");
+    } else if (host.find(':') != std::string_view::npos) {
+        return bad("put an IPv6 address in brackets, as [::1]");
+    }
+    c.host = std::string(host);
     if (c.host.empty()) return bad("missing host");
     std::string_view port = hostport.substr(colon + 1);
     auto p = port.empty() ? std::nullopt : parseSmallInt(port, 65535);
@@ -131,7 +142,9 @@ std::variant<Config, std::string> parseRedis(const Settings& settings) {
 }  // namespace
 
 std::string Config::where() const {
-    return kind == Kind::Redis ? host + ":" + std::to_string(port) : sqlitePath;
+    if (kind != Kind::Redis) return sqlitePath;
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 std::variant<Config, std::string> parseConfig(const Settings& settings) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/services/attribution.h"
 #include "platform/ui/ui.h"
@@ -46,15 +47,14 @@ void HouseAdMediation::start(const AdConfig& config,
     destroyed_ = false;
     remote_ = nlohmann::json::object();
     if (!settings_.remoteConfigPath.empty()) {
-        std::ifstream in(settings_.remoteConfigPath);
-        if (in) {
-            nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-            if (j.is_discarded() || !j.is_object()) {
-                log::error("Remote configuration " + settings_.remoteConfigPath +
-                           " is malformed; defaults apply");
-            } else {
-                remote_ = std::move(j);
-            }
+        JsonFile file = readJsonFile(settings_.remoteConfigPath);
+        if (file.status == JsonFile::Status::Unusable) {
+            log::error("Remote configuration " + file.problem + "; defaults apply");
+        } else if (file.status == JsonFile::Status::Ok && !file.value.is_object()) {
+            log::error("Remote configuration " + settings_.remoteConfigPath +
+                       " is malformed; defaults apply");
+        } else if (file.status == JsonFile::Status::Ok) {
+            remote_ = std::move(file.value);
         }
     }
     logEvent("start", "sdk");

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/log.h"
+
 namespace wyr::services {
 namespace fs = std::filesystem;
 
@@ -23,7 +25,15 @@ void LocalAttribution::start(AttributionConfig config) {
         std::ifstream in(idFile);
         std::getline(in, adid_);
     }
-    bool install = adid_.size() != 32;
+    // Ours are 32 lowercase hex digits; anything else (a damaged or hand-edited file) would break
+    // every event that carries it, so a new id is made.
+    const bool valid =
+        adid_.size() == 32 && adid_.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!valid && !adid_.empty()) {
+        log::error("Attribution: " + idFile.string() +
+                   " does not hold a valid device id; made a new one");
+    }
+    bool install = !valid;
     if (install) {
         adid_ = EventLog::randomHex(16);
         std::ofstream(idFile) << adid_ << '\n';

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/store/key_value_store.h"
@@ -59,19 +61,41 @@ class Cursor {
     std::string_view s_;
 };
 
+// Finite numbers only: nan and inf parse, but no time or place is made of them.
 bool number(std::string_view s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// A point far outside any screen is a typo; so is a wait longer than an hour.
+constexpr double kMaxCoordinate = 100000;
+constexpr double kMaxSeconds = 3600;
+
+bool sceneNumber(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= -1 && out <= 99;
 }
 
 bool point(std::string_view s, Vec2& out) {
     size_t comma = s.find(',');
     double x = 0, y = 0;
     if (comma == std::string_view::npos || !number(s.substr(0, comma), x) ||
-        !number(s.substr(comma + 1), y))
+        !number(s.substr(comma + 1), y) || std::abs(x) > kMaxCoordinate ||
+        std::abs(y) > kMaxCoordinate)
         return false;
     out = {static_cast<float>(x), static_cast<float>(y)};
     return true;
+}
+
+// "inf,1" or "1e30,0" was meant as a point, not as the name of an object.
+bool meantAsPoint(std::string_view s) {
+    const size_t comma = s.find(',');
+    if (comma == std::string_view::npos) return false;
+    double x = 0;
+    const std::string_view first = s.substr(0, comma);
+    auto [p, ec] = std::from_chars(first.data(), first.data() + first.size(), x);
+    return p == first.data() + first.size() &&
+           (ec == std::errc() || ec == std::errc::result_out_of_range);
 }
 
 // `\n` in a script value is a line break; `\\` a backslash.
@@ -115,6 +139,29 @@ std::vector<GameObject*> findAll(World& world, std::string_view name) {
 
 }  // namespace
 
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        error = "cannot read script " + path +
+                (ec ? ": " + ec.message() : std::string(": not a regular file"));
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    text.assign(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        error = "script " + path + " is over " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        return false;
+    }
+    return true;
+}
+
 bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
     using K = ScriptCommand::Kind;
     int lineNo = 0;
@@ -135,10 +182,14 @@ bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             error = "line " + std::to_string(lineNo) + ": " + why + ": " + std::string(line);
             return false;
         };
-        auto seconds = [&](double& s) { return cur.word(w) && number(w, s) && s >= 0; };
+        auto seconds = [&](double& s) {
+            return cur.word(w) && number(w, s) && s >= 0 && s <= kMaxSeconds;
+        };
         auto target = [&]() {
             if (!cur.word(w)) return false;
-            if (!point(w, c.point)) c.name = w;
+            if (point(w, c.point)) return true;
+            if (meantAsPoint(w)) return false;
+            c.name = w;
             return true;
         };
         if (verb == "wait") {
@@ -165,6 +216,7 @@ bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             if (!cur.word(w)) return fail("expected a point X,Y");
             if (!point(w, c.target)) {
                 if (c.by) return fail("expected an offset DX,DY");
+                if (meantAsPoint(w)) return fail("expected a point X,Y");
                 c.targetName = w;  // to an object's centre, resolved when the drag starts
             }
             if (!cur.word(w) || w != "over" || !seconds(c.seconds))
@@ -173,9 +225,8 @@ bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             if (!cur.word(w)) return fail("expect needs scene, key, text or active");
             if (w == "scene") {
                 c.kind = K::ExpectScene;
-                double n = 0;
-                if (!cur.word(w) || !number(w, n)) return fail("expect scene needs a number");
-                c.scene = static_cast<int>(n);
+                if (!cur.word(w) || !sceneNumber(w, c.scene))
+                    return fail("expect scene needs a scene number");
             } else if (w == "key") {
                 c.kind = K::ExpectKey;
                 if (!cur.word(c.key)) return fail("expect key needs KEY VALUE");

@@ -45,6 +45,11 @@ struct ScriptCommand {
     std::string file;
 };
 
+// Reads a script file: a regular file of at most kMaxScriptBytes (a directory or an endless
+// device is refused, not read until memory runs out). False with `error` saying why.
+constexpr std::size_t kMaxScriptBytes = 1u << 20;
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);
+
 // Parses a whole script; on the first bad line returns false with `error` naming the line.
 bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
 

@@ -188,7 +188,10 @@ TEST_F(FailedCounts, DamagedStatisticsFileIsReportedAndLeftUntouched) {
         EXPECT_NE(read.errorDescription().find("is damaged (quick check"), std::string::npos)
             << read.errorDescription();
         EXPECT_TRUE(answer(db).wait(20s));
-        EXPECT_EQ(linesWith(capture, "is damaged (quick check"), 1);
+        int damaged = 0;
+        for (const LogLine& l : capture.lines())
+            damaged += l.text.starts_with("remote_db: statistics file " + file + " is damaged");
+        EXPECT_EQ(damaged, 1);
         db.shutdown(std::chrono::milliseconds(0));
     }
     EXPECT_EQ(bytes(), before);
@@ -271,6 +274,23 @@ TEST_F(FailedCounts, HugeRepliesDropTheConnectionWithOneLine) {
             << read.errorDescription();
         EXPECT_EQ(linesWith(capture, "over the limit; connection dropped"), 1);
     }
+}
+
+// An IPv6 address in brackets, as in any URL, reaches a server on ::1; without brackets it is a
+// setting problem, not a wrong host.
+TEST_F(FailedCounts, RedisOnIpv6Loopback) {
+    WYR_REQUIRE_REDIS_SERVER();
+    RedisServer server;
+    ASSERT_TRUE(server.start({"--bind", "127.0.0.1", "::1"}));
+    Database db(redis("redis://[::1]:" + std::to_string(server.port())));
+    auto counted = answer(db);
+    ASSERT_TRUE(counted.wait(20s));
+    EXPECT_TRUE(counted.isSucceeded()) << counted.errorDescription();
+    Settings bare;
+    bare.stats = "redis://::1:" + std::to_string(server.port());
+    auto problem = validateSettings(bare);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("put an IPv6 address in brackets"), std::string::npos) << *problem;
 }
 
 // A node flooded with values that are not integers: a handful of lines, not one per value.

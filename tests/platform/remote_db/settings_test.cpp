@@ -37,6 +37,8 @@ TEST(Settings, ValidSettingsParse) {
         {"redis://:pw@cache.local:6380/3", "cache.local:6380", "", "pw", 3},
         {"redis://wyr-player:p%40ss%3Aword@h:1", "h:1", "wyr-player", "p@ss:word", 0},
         {"redis://u:a@b@h:2", "h:2", "u", "a@b", 0},
+        {"redis://[::1]:6379", "[::1]:6379", "", "", 0},
+        {"redis://:pw@[2001:db8::7]:6380/2", "[2001:db8::7]:6380", "", "pw", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);

@@ -78,6 +78,28 @@ TEST_F(AppTest, HeadlessAndScreenshotRuns) {
     EXPECT_EQ(wyr("--size big"), 2);
 }
 
+// Times that are not finite or out of reason, a script that is no file or has no end, an empty
+// screenshot name: refused with exit 2 and one reason, never run.
+TEST_F(AppTest, UnreasonableTimesAndFilesAreRefused) {
+    for (std::string args :
+         {"--headless --seconds nan", "--headless --seconds inf", "--headless --seconds 1e10",
+          "--headless --seconds -1", "--screenshot x.png --at nan", "--screenshot x.png --at 1e300",
+          "--screenshot ''", "--headless --script ''"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(wyr(args), 2);
+        EXPECT_NE(err_.find("usage: wyr"), std::string::npos) << err_;
+    }
+    for (std::string file : {dir_.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(wyr("--headless --script " + file), 2);
+        EXPECT_NE(out_.find("cannot read script " + file + ": not a regular file"),
+                  std::string::npos)
+            << out_;
+    }
+    EXPECT_EQ(wyr("--headless --script " + script("wait 0.1\nwait inf\n").string()), 2);
+    EXPECT_NE(out_.find("line 2: wait needs seconds"), std::string::npos) << out_;
+}
+
 TEST_F(AppTest, NoDisplayIsOneLinePointingToHeadless) {
     EXPECT_EQ(wyr("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 2);
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;

@@ -112,6 +112,41 @@ TEST_F(HouseAdsTest, RemoteConfigFromFileAndMalformedFileFallsBack) {
     EXPECT_EQ(ads->remoteConfigString("Question-Ad Ratio", "3"), "3");
 }
 
+// A remote configuration path that is a directory: one line, defaults, and the ad manager still
+// starts fully (ads fill and show).
+TEST_F(HouseAdsTest, RemoteConfigThatIsADirectoryIsOneLineAndDefaults) {
+    fs::create_directory(dir.path / "remote-config.json");
+    startAds();
+    EXPECT_EQ(host.log().errors(),
+              (std::vector<std::string>{"Remote configuration " +
+                                        (dir.path / "remote-config.json").string() +
+                                        " is not a regular file; defaults apply"}));
+    EXPECT_EQ(ads->remoteConfigString("Question-Ad Ratio", "3"), "3");
+    ads->loadInterstitial();
+    host.advance(1);
+    EXPECT_TRUE(ads->isInterstitialReady());
+}
+
+// A device id that is not ours (damaged, binary, hand-edited) would break every event that
+// carries it: a new one is made, with one line.
+TEST(AttributionTest, InvalidDeviceIdIsReplacedWithOneLine) {
+    for (std::string bad : {std::string("\xff\xfe not text at all, 32 bytes!"),
+                            std::string(32, 'G'), std::string("abc")}) {
+        TempDir dir;
+        std::ofstream(dir.path / "device-id") << bad << '\n';
+        EventLog log((dir.path / "events.jsonl").string());
+        LocalAttribution attr(log, dir.path.string());
+        wyr::LogCapture cap;
+        attr.start({});
+        EXPECT_EQ(attr.adid().size(), 32u);
+        EXPECT_EQ(attr.adid().find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(cap.errors().size(), 1u);
+        auto lines = readLog(dir.path / "events.jsonl");  // valid JSON with the new id
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0]["adid"], attr.adid());
+    }
+}
+
 TEST(AttributionTest, EventsAreLoggedAndAnsweredOnTheMainThread) {
     TempDir dir;
     EventLog log((dir.path / "events.jsonl").string());
