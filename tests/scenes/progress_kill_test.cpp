@@ -113,10 +113,14 @@ class ProgressKillTest : public ::testing::Test {
     fs::path dir_;
 };
 
+// Answers the question on screen, by slider (scene 1) or by dragging the figure (scene 2).
 void answerOnce(wyr::TestHost& host) {
     host.advance(0.5);
     if (host.find("WYRSlider/Handle")) {
         host.drag(host.centerOf("WYRSlider/Handle"), {480, host.centerOf("WYRSlider").y}, 0.3);
+        host.advance(5);
+    } else if (host.find("DragFigure") && host.find("RightDropZone")) {
+        host.drag(host.centerOf("DragFigure"), host.centerOf("RightDropZone"), 0.3);
         host.advance(5);
     }
     if (host.tap("NextButton")) host.advance(0.5);
