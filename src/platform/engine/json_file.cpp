@@ -5,6 +5,28 @@
 
 namespace wyr {
 
+JsonFile parseJsonText(std::string_view text, const std::string& name, int maxDepth) {
+    JsonFile f;
+    f.status = JsonFile::Status::Unusable;
+    bool tooDeep = false;
+    nlohmann::json::parser_callback_t depthCheck = [&](int depth, nlohmann::json::parse_event_t,
+                                                       nlohmann::json&) {
+        if (depth > maxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    f.value = nlohmann::json::parse(text, depthCheck, /*allow_exceptions=*/false);
+    if (tooDeep) {
+        f.problem = name + " nests deeper than " + std::to_string(maxDepth) + " levels";
+        f.value = nullptr;
+    } else if (f.value.is_discarded()) {
+        f.problem = name + " is not valid JSON";
+        f.value = nullptr;
+    } else {
+        f.status = JsonFile::Status::Ok;
+    }
+    return f;
+}
+
 JsonFile readJsonFile(const std::string& path, std::size_t maxBytes, int maxDepth) {
     JsonFile f;
     std::error_code ec;
@@ -33,23 +55,7 @@ JsonFile readJsonFile(const std::string& path, std::size_t maxBytes, int maxDept
         f.problem = path + " is larger than " + std::to_string(maxBytes >> 10) + " KiB";
         return f;
     }
-    bool tooDeep = false;
-    nlohmann::json::parser_callback_t depthCheck = [&](int depth, nlohmann::json::parse_event_t,
-                                                       nlohmann::json&) {
-        if (depth > maxDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    f.value = nlohmann::json::parse(text, depthCheck, /*allow_exceptions=*/false);
-    if (tooDeep) {
-        f.problem = path + " nests deeper than " + std::to_string(maxDepth) + " levels";
-        f.value = nullptr;
-    } else if (f.value.is_discarded()) {
-        f.problem = path + " is not valid JSON";
-        f.value = nullptr;
-    } else {
-        f.status = JsonFile::Status::Ok;
-    }
-    return f;
+    return parseJsonText(text, path, maxDepth);
 }
 
 }  // namespace wyr

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace wyr {
 
@@ -16,6 +17,10 @@ struct JsonFile {
 
 constexpr std::size_t kMaxJsonFileBytes = 4u << 20;
 constexpr int kMaxJsonDepth = 32;
+
+// The same checks on text already read; `name` stands for the path in the problem.
+JsonFile parseJsonText(std::string_view text, const std::string& name,
+                       int maxDepth = kMaxJsonDepth);
 
 JsonFile readJsonFile(const std::string& path, std::size_t maxBytes = kMaxJsonFileBytes,
                       int maxDepth = kMaxJsonDepth);

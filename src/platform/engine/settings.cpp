@@ -32,21 +32,33 @@ void flatten(const nlohmann::json& j, const std::string& prefix,
 
 }  // namespace
 
-bool Settings::loadFile(const std::string& path) {
-    JsonFile file = readJsonFile(path);
+namespace {
+
+bool apply(const JsonFile& file, const std::string& name,
+           std::map<std::string, std::string, std::less<>>& values) {
     if (file.status == JsonFile::Status::Missing) return true;
     if (file.status == JsonFile::Status::Unusable) {
         log::error("Settings file " + file.problem + "; it is ignored");
         return false;
     }
     if (!file.value.is_object()) {
-        log::error("Settings file " + path + " is not a JSON object; it is ignored");
+        log::error("Settings file " + name + " is not a JSON object; it is ignored");
         return false;
     }
     std::map<std::string, std::string, std::less<>> loaded;
     flatten(file.value, "", loaded);
-    for (auto& [k, v] : loaded) values_[k] = v;
+    for (auto& [k, v] : loaded) values[k] = v;
     return true;
+}
+
+}  // namespace
+
+bool Settings::loadFile(const std::string& path) {
+    return apply(readJsonFile(path), path, values_);
+}
+
+bool Settings::loadText(std::string_view text, const std::string& name) {
+    return apply(parseJsonText(text, name), name, values_);
 }
 
 std::string Settings::envName(std::string_view key) {

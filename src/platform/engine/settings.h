@@ -16,6 +16,8 @@ class Settings {
     // Loads a JSON object of settings (nested objects flatten to dotted keys). Missing file: ok.
     // Malformed file: an error line naming the file; nothing from it is used.
     bool loadFile(const std::string& path);
+    // The same for text already read; `name` stands for the file in the error line.
+    bool loadText(std::string_view text, const std::string& name);
     void loadEnvironment(const std::vector<std::string>& keys);  // the known keys only
     void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
 

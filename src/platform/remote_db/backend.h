@@ -19,6 +19,9 @@ struct Config {
     std::string password;  // never logged, never put into an error text
     int db = 0;
     Settings settings;
+    // Fuzzing and tests: a socket already connected to the server, used by the first connect
+    // (hiredis takes it over); later connects fail.
+    int connectedFd = -1;
     std::string where() const;  // "127.0.0.1:6379" or the SQLite path, for messages
 };
 

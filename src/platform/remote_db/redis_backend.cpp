@@ -22,6 +22,7 @@
 #include <csignal>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/engine/log.h"
 #include "platform/remote_db/backend.h"
@@ -270,7 +271,7 @@ void limitReplies(redisContext* c) {
 // One connection: connect, log in, select, send and receive. The password stays in here.
 class Connection {
   public:
-    explicit Connection(const Config& config) : config_(config) {
+    explicit Connection(const Config& config) : config_(config), presetFd_(config.connectedFd) {
         // hiredis writes with plain write(): a peer that went away must give EPIPE, not a signal.
         static std::once_flag once;
         std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
@@ -395,8 +396,14 @@ class Connection {
 
     std::optional<std::string> open() {
         if (interrupted_) return "not connecting to statistics server " + where_ + " at quit";
-        reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
-                                      toTimeval(config_.settings.connectTimeoutMs)));
+        if (presetFd_ >= 0) {
+            reset(redisConnectFd(std::exchange(presetFd_, -2)));
+        } else if (presetFd_ == -2) {
+            return "cannot connect to statistics server " + where_ + ": its socket was used up";
+        } else {
+            reset(redisConnectWithTimeout(config_.host.c_str(), config_.port,
+                                          toTimeval(config_.settings.connectTimeoutMs)));
+        }
         if (!ctx_ || ctx_->err) {
             std::string why = ctx_ ? ctx_->errstr : "out of memory";
             reset();
@@ -452,6 +459,7 @@ class Connection {
     std::string where_ = config_.where();
     std::unique_ptr<redisContext, ContextDeleter> ctx_;
     std::string lost_;
+    int presetFd_;  // Config::connectedFd until used, then -2
     std::mutex fdMutex_;
     int fd_ = -1;
     std::atomic<bool> interrupted_{false};
