@@ -8,6 +8,7 @@
 #include "core/SceneNavigation.h"
 #include "minigames/end_panel/EndMiniGamePanel.h"
 #include "platform/engine/assets.h"
+#include "platform/store/key_value_store.h"
 #include "platform/tween/tween.h"
 #include "scenes/Build.h"
 #include "scenes/OnlineServices.h"
@@ -120,6 +121,9 @@ MiniGameScene buildMiniGameScene(World& w, const MiniGameSceneOptions& options) 
     goToMapScript& nav = back.gameObject().addComponent<goToMapScript>();
     back.onClick.bind(&nav, "goToMap");
     scene.moneyText = coinCounter(w, canvas, {372, kTopRowY}).moneyText;
+    // The saved balance from the first frame; a game that pays rewrites it when it starts.
+    if (const auto* store = w.service<wyr::KeyValueStore>(); store && store->hasKey("money"))
+        scene.moneyText->text = std::to_string(store->getInt("money"));
 
     GameObject& settingsCanvas = wyr::createCanvas(w, "SettingsCanvas", 3);
     GameObject& settings = settingsPanel(w, settingsCanvas).gameObject();
@@ -132,7 +136,7 @@ MiniGameScene buildMiniGameScene(World& w, const MiniGameSceneOptions& options) 
         },
         "OpenSettings");
 
-    scene.endPanel = &endPanel(w, options, scene.endTitle);
+    if (options.endPanel) scene.endPanel = &endPanel(w, options, scene.endTitle);
     return scene;
 }
 

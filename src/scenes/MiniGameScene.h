@@ -1,5 +1,5 @@
 #pragma once
-// What every mini-game scene (4, 5, 6) carries besides its game, built in one call:
+// What every mini-game scene (4 to 7) carries besides its game, built in one call:
 //
 //   MiniGameScene scene = buildMiniGameScene(w, {.background = "bg_question"});
 //   // the game's objects go on scene.canvas (after the top row, so they draw over it), then:
@@ -12,7 +12,8 @@
 // "SettingsButton", "BackToMapButton" to the map, the coin counter "MoneyText"); the settings
 // panel on a canvas of its own (order 3, above the game and a closed end panel); and the end
 // panel "EndMiniGamePanel" on canvas "EndMiniGameCanvas" (order 2, raised to 6 when it opens),
-// with "DoubleCoinButton", "ReplayButton", "MiniGameNextButton" and the coins "MiniGameCoinText".
+// with "DoubleCoinButton", "ReplayButton", "MiniGameNextButton" and the coins "MiniGameCoinText"
+// (left out with endPanel = false).
 // A mini-game writes endPanel->collectedMoney and calls endPanel->makeEndGame() when it ends.
 #include <string>
 
@@ -29,6 +30,7 @@ namespace scenes {
 struct MiniGameSceneOptions {
     std::string background = "bg_question";  // sprite of the full-screen background
     std::string endTitle = "WELL DONE!";     // the end panel's title (a game may rewrite it)
+    bool endPanel = true;  // the bonus round pays nothing and has no end panel
 };
 
 struct MiniGameScene {
@@ -36,7 +38,7 @@ struct MiniGameScene {
     wyr::Image* background = nullptr;   // the first child of the canvas
     wyr::Text* moneyText = nullptr;     // the saved coin total of the top row
     wyr::GameObject* settingsPanel = nullptr;
-    EndMiniGamePanel* endPanel = nullptr;
+    EndMiniGamePanel* endPanel = nullptr;  // null without one
     wyr::Text* endTitle = nullptr;  // first child of the content's third child
     ExampleGUI* hub = nullptr;
     TevoDemoScript* ads = nullptr;

@@ -106,15 +106,17 @@ GameObject& confetti(World& w, GameObject& canvas) {
 }  // namespace
 
 void buildSixthSenseScene(World& w) {
-    camera(w);
-    GameObject& canvas = wyr::createCanvas(w, "Canvas", 0);
-    background(w, canvas, "bg_sixth_sense");
-    Header h = header(w, canvas, "SIXTH SENSE", "Which circle hides the treasure?", 1010);
+    // The same frame as the paying games (coins, settings, the way back to the map), without the
+    // end panel: this round pays nothing.
+    MiniGameScene scene =
+        buildMiniGameScene(w, {.background = "bg_sixth_sense", .endPanel = false});
+    GameObject& canvas = *scene.canvas;
+    Header h = header(w, canvas, "SIXTH SENSE", "Which circle hides the treasure?", 880);
     wyr::Text& hint = footer(w, canvas, "Trust your sixth sense and tap one!");
 
     // Each circle sits in a slot of its own: the reveal lifts it within the slot.
-    const std::array<Vec2, 4> slots{Vec2{-255, 190}, Vec2{255, 190}, Vec2{-255, -320},
-                                    Vec2{255, -320}};
+    const std::array<Vec2, 4> slots{Vec2{-255, 130}, Vec2{255, 130}, Vec2{-255, -380},
+                                    Vec2{255, -380}};
     std::vector<wyr::Ref<SixthSenseClick>> circles;
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);

@@ -44,7 +44,7 @@ TEST_F(SixthSenseScenesTest, BothScenesBuildWithEveryStableNameAndNoErrors) {
              Case{7,
                   {"Circle1", "Circle2", "Circle3", "Circle4", "SixthSenseTimer", "DifficultyBadge",
                    "ChooseText", "HintText", "TutorialPanel", "Confetti", "ResultPanel",
-                   "ResultText", "ResultNextButton"}},
+                   "ResultText", "ResultNextButton", "MoneyText", "BackToMapButton"}},
          }) {
         SCOPED_TRACE(c.scene);
         host.world().loadSceneNow(c.scene);
