@@ -38,5 +38,8 @@ shot "$tmp/mgdone" docs/map-minigame-completed.png 7
 # Far along: level 60 waits for mini-game 17; the earlier ones are done.
 progress far 60 178 16
 shot "$tmp/far" docs/map-far.png 7
+# Far along, a stop finished: level 57 current, mini-game 16 completed below it, 17 locked above.
+progress farDone 57 169 16
+shot "$tmp/farDone" docs/map-far-completed.png 7
 echo "docs/start.png docs/map-first.png docs/map-level12.png docs/map-minigame-current.png" \
-  "docs/map-minigame-completed.png docs/map-far.png"
+  "docs/map-minigame-completed.png docs/map-far.png docs/map-far-completed.png"
