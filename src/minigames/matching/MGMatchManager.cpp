@@ -112,6 +112,20 @@ void MGMatchManager::PlaceOnSlot(wyr::GameObject& circle, ObjectHandle slot) {
     circle.setParent(&Canvas(), true);
 }
 
+void MGMatchManager::SendEndCircleBack(const ObjectHandle& circle) {
+    remove(circleEndOnSceneList, circle);
+    circleEndMockList.push_back(circle);
+    MatchCircle& c = circleOf(circle);
+    c.point = {};
+    wyr::GameObject* spawn = endCirlceSpawnPoint.get();
+    if (!spawn) throw wyr::MissingReference("MGMatchManager: no endCirlceSpawnPoint");
+    // Brought onto the slot in this very step, or grown under the finger: stop that first.
+    world().system<wyr::TweenEngine>().killTweensOf(*circle);
+    c.ResetScale();
+    wyr::tweenPosition(*circle, spawn->position(), kMoveTime);
+    circle->setParent(spawn, true);
+}
+
 void MGMatchManager::PrepareCircles(int numberOfStartCircles, int numberOfEndCircles) {
     wyr::Random& random = world().random();
     for (int k = 0; k < numberOfStartCircles; ++k) {
@@ -267,6 +281,11 @@ void MGMatchManager::ForceToMatch() {
                 remove(endCirclePointMockList, slot);
             }
             if (!slot) break;  // no slot anywhere to put it on
+            // The slot is taken (by the wrong end circle just tried, or by one brought onto the
+            // freed slot after a match): that circle goes back to wait, or it would hide the
+            // partner brought here and no pair could be matched.
+            for (const ObjectHandle& other : std::vector<ObjectHandle>(circleEndOnSceneList))
+                if (circleOf(other).point == slot) SendEndCircleBack(other);
             ObjectHandle circle = takeAt(circleEndMockList, i);
             circleEndOnSceneList.push_back(circle);
             PlaceOnSlot(*circle, slot);

@@ -82,6 +82,7 @@ class MGMatchManager : public Singleton<MGMatchManager> {
 
   private:
     void PlaceOnSlot(wyr::GameObject& circle, wyr::ObjectHandle slot);
+    void SendEndCircleBack(const wyr::ObjectHandle& circle);
     wyr::GameObject& Canvas();
     bool timerB = true;
     int leftCircleNumber = 0;

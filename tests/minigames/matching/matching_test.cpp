@@ -3,6 +3,7 @@
 // countdown, the end sequence into the end panel, and the content the Part leaves unsupported.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -291,6 +292,58 @@ TEST_F(MatchingTest, TwoQuickMatchesEachRemoveTheirOwnPair) {
         return;
     }
     FAIL() << "no seed put two pairs on screen";
+}
+
+// Whole games of 25 pairs played by what is in view: after every match, once the circles brought
+// or forced in have arrived, each stands on a slot of its own and a pair is there to match, until
+// none is left. When no end slot is free the forcing step takes a taken one: the circle standing
+// there goes back to wait instead of hiding the partner brought onto it.
+TEST_F(MatchingTest, AfterEveryMatchAPairIsInViewUntilTheLast) {
+    pairs = catalogue(30, 30);  // every category: after the first game one is drawn
+    seconds = 1000;
+    int forced = 0;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        start(seed);
+        for (int matched = 0; matched < 25; ++matched) {
+            SCOPED_TRACE(std::to_string(matched) + " matched");
+            std::set<GameObject*> taken;
+            for (const auto* list : {&game->circleStartOnSceneList, &game->circleEndOnSceneList})
+                for (const ObjectHandle& h : *list)
+                    EXPECT_TRUE(taken.insert(circle(h).point.get()).second)
+                        << h->name() << " stands on another circle's slot";
+            for (const ObjectHandle& h : game->circleEndMockList)  // waiting ones out of view
+                EXPECT_GT(std::abs(host.centerOf(h->name()).x), kCanvasWidth / 2) << h->name();
+            const int k = pairOnScreen();
+            ASSERT_NE(k, 0);
+            connect(k, k, 0.05);
+            ASSERT_EQ(game->MatchCount(), matched + 1);  // the finger reached both circles
+            host.advance(0.3);
+        }
+        EXPECT_TRUE(game->Ended());
+        const int f = host.log().count("no matching pair on screen: bringing one");
+        EXPECT_EQ(static_cast<int>(host.log().errors().size()), f);  // nothing else went wrong
+        forced += f;
+        host.log().clear();
+    }
+    EXPECT_GT(forced, 0);  // the forcing step had to bring partners in these games
+}
+
+// Every start circle already out and start slots free: the forcing step searches the waiting
+// start circles, finds none and brings nothing.
+TEST_F(MatchingTest, ForcingWithNoStartCircleWaitingBringsNothing) {
+    pairs = catalogue(2);
+    start();
+    ASSERT_TRUE(game->circleStartMockList.empty());
+    ASSERT_FALSE(game->startCirclePointMockList.empty());
+    const auto starts = game->circleStartOnSceneList;
+    const auto ends = game->circleEndOnSceneList;
+    game->thereIsMatch = false;
+    game->ForceToMatch();
+    EXPECT_TRUE(game->thereIsMatch);
+    EXPECT_EQ(game->circleStartOnSceneList, starts);
+    EXPECT_EQ(game->circleEndOnSceneList, ends);
+    EXPECT_EQ(host.log().errors().size(), 1u);
 }
 
 // Three pairs: after the first match more end circles may be asked for than are waiting.
