@@ -321,6 +321,31 @@ TEST_F(WorldTest, HierarchyTransformsAndSiblingOrder) {
     EXPECT_EQ(world.findObject("p/c"), &c);
 }
 
+// Re-parenting that keeps the world position, as a circle moved from its spawn point onto the
+// canvas: under a moved, scaled and turned parent it stays where it is, and its local position
+// is what the new parent needs for that.
+TEST_F(WorldTest, ReparentingKeepsTheWorldPositionWhenAsked) {
+    GameObject& from = world.createObject("from");
+    from.localPosition = {10, -4, 0};
+    from.localScale = {2, 2, 1};
+    GameObject& to = world.createObject("to");
+    to.localPosition = {-3, 5, 0};
+    to.localScale = {0.5f, 0.5f, 1};
+    to.localEulerAngles.z = 90;
+    GameObject& c = world.createObject("c", &from);
+    c.localPosition = {1, 1, 0};
+    const Vec3 before = c.position();  // (12, -2)
+    c.setParent(&to, true);
+    EXPECT_EQ(c.parent(), &to);
+    EXPECT_NEAR(c.position().x, before.x, 1e-4);
+    EXPECT_NEAR(c.position().y, before.y, 1e-4);
+    c.setParent(nullptr, true);
+    EXPECT_NEAR(c.localPosition.x, before.x, 1e-4);
+    EXPECT_NEAR(c.localPosition.y, before.y, 1e-4);
+    c.setParent(&from);  // not kept: the local position stays
+    EXPECT_NEAR(c.position().x, 10 + 2 * before.x, 1e-4);
+}
+
 TEST_F(WorldTest, HookFailureIsAbandonedAndTheGameGoesOn) {
     world.createObject("bad").addComponent<Bad>();
     Recorder& r = make("r");

@@ -213,6 +213,44 @@ TEST_F(RenderTest, TextInksInsideItsRectOnly) {
     EXPECT_EQ(outside, 0);
 }
 
+// A world-space line goes through the camera (a perspective one, as the matching game's): it
+// lies where its points show on the canvas, as wide as its width there, and over what a lower
+// canvas draws.
+TEST_F(RenderTest, WorldSpaceLineLiesWhereTheCameraShowsItsPointsOverLowerCanvases) {
+    image("Under", {0, 0}, {kCanvasWidth, kCanvasHeight}, {1, 1, 1, 1});
+    GameObject& eye = world().createObject("Main Camera");
+    eye.localPosition.z = -10;
+    Camera& cam = eye.addComponent<Camera>();
+    cam.orthographic = false;
+    GameObject& above = createCanvas(world(), "LineCanvas", 1);
+    Line& line = world().createObject("Line", &above).addComponent<Line>();
+    line.useWorldSpace = true;
+    line.color = {1, 0, 0, 1};
+    const Vec2 from{-300, -100}, to{300, 200};
+    auto onPlane = [&](Vec2 c) {
+        const Vec2 s = canvasToScreen(c);
+        return cam.screenToWorldPoint(Vec3{s.x, s.y, 100});
+    };
+    line.points = {onPlane(from), onPlane(to)};
+    const Affine2 toCanvas = cam.worldToCanvasAt(line.points[0].z);
+    line.width = 60 / (toCanvas.apply({1, 0}).x - toCanvas.apply({0, 0}).x);  // 60 canvas units
+    draw();
+
+    const Vec2 d = (to - from) * (1 / length(to - from));
+    const Vec2 n{-d.y, d.x};
+    for (float t : {0.05f, 0.5f, 0.95f}) {
+        const Vec2 p = from + (to - from) * t;
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(near(at(p), kRed));
+        EXPECT_TRUE(near(at(p + n * 24), kRed));
+        EXPECT_TRUE(near(at(p - n * 24), kRed));
+        EXPECT_TRUE(near(at(p + n * 40), kWhite));
+        EXPECT_TRUE(near(at(p - n * 40), kWhite));
+    }
+    EXPECT_TRUE(near(at(to + d * 45), kWhite));  // nothing past the end but its square cap
+    EXPECT_TRUE(near(at(from - d * 45), kWhite));
+}
+
 TEST_F(RenderTest, UnusableSpriteIsAPlaceholderAndOneErrorLine) {
     LogCapture log;
     image("missing", {-250, 0}, {300, 300}, Color::hex(0xFFFFFF), "no_such_art");
