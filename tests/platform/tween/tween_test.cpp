@@ -54,6 +54,28 @@ TEST_F(TweenTest, RotationTakesTheShortWay) {
     EXPECT_NEAR(std::fmod(o.localEulerAngles.z, 360.f), 10, 1e-3);
 }
 
+// A world-position tween goes to its point in the world whatever the parents do: here the object
+// changes parent on the way, keeping its place, as a circle re-parented onto the canvas while
+// it flies to its slot.
+TEST_F(TweenTest, WorldPositionTweenLandsOnItsPointThroughAChangeOfParent) {
+    GameObject& from = world.createObject("from");
+    from.localPosition = {100, 0, 0};
+    from.localScale = {2, 2, 1};
+    GameObject& to = world.createObject("to");
+    to.localPosition = {-50, 20, 0};
+    to.localEulerAngles.z = 90;
+    GameObject& o = world.createObject("o", &from);
+    tweenPosition(o, {10, 30, 0}, 0.5f).ease(Ease::Linear);
+    o.setParent(&to, true);
+    frames(15);
+    EXPECT_NEAR(o.position().x, 55, 0.5);  // half way in the world
+    EXPECT_NEAR(o.position().y, 15, 0.5);
+    frames(15);
+    EXPECT_NEAR(o.position().x, 10, 1e-3);
+    EXPECT_NEAR(o.position().y, 30, 1e-3);
+    EXPECT_EQ(o.parent(), &to);
+}
+
 TEST_F(TweenTest, TweenOnDestroyedTargetDiesWithoutCallback) {
     GameObject& o = world.createObject("o");
     bool done = false;
