@@ -7,6 +7,7 @@
 #include "online/ExampleGUI.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_tweens.h"
+#include "questions/LevelLength.h"
 #include "questions/QuestionManager.h"
 
 WYR_METHODS(MapLevelButton, WYR_M(CompletedLevelMode), WYR_M(CurrentLevelMode),
@@ -15,8 +16,11 @@ WYR_METHODS(MapLevelButton, WYR_M(CompletedLevelMode), WYR_M(CurrentLevelMode),
 
 namespace {
 
-// One third in single precision: what a level's fill rises by per answered question.
-constexpr float kFillPerQuestion = 0.33333334f;
+// What a level's fill rises by per answered question: 1/n in single precision (0.33333334 for
+// three questions a level).
+float fillPerQuestion(int perLevel) {
+    return 1.f / static_cast<float>(perLevel);
+}
 
 void setFill(const wyr::ObjectHandle& fillImage, float amount) {
     auto* image = fillImage->getComponent<wyr::Image>();
@@ -94,10 +98,10 @@ wyr::Sequence MapLevelButton::currentModeWait() {
     MapLevelButton* miniGame = connectedMiniGame.get();
     if (!miniGame || miniGame->miniGameCompleted) {
         currentMode->setActive(true);
-        const int q = Prefs::GetInt("question");
-        const int r = q % 3;
-        const int answered = r != 0 ? r - 1 : QuestionManager::Instance()->questionPerLevel - 1;
-        const float fill = static_cast<float>(answered) * kFillPerQuestion;
+        // The share of the level answered, by the level length the answers count with.
+        const int perLevel = questionsPerLevel(QuestionManager::Instance()->questionPerLevel);
+        const int answered = answeredBefore(Prefs::GetInt("question"), perLevel);
+        const float fill = static_cast<float>(answered) * fillPerQuestion(perLevel);
         if (fill == 0.f) {
             // Just became playable: play the unlock animation over the lock.
             lockedMode->setActive(true);

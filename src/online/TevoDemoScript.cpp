@@ -29,6 +29,14 @@ const char* kRatioDefault = "3";
 const char* kContentUnlock = "contentUnlock";
 const char* kDoubleCoin = "doubleCoin";
 
+std::optional<int> wholeRatio(const std::string& value) {
+    int perLevel = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), perLevel);
+    if (ec != std::errc() || end != value.data() + value.size() || perLevel < 1)
+        return std::nullopt;
+    return perLevel;
+}
+
 // Shortest text that reads back as the same number: 2.5, 0.0025, 3.
 std::string number(double v) {
     char buf[32];
@@ -166,15 +174,20 @@ void TevoDemoScript::OnSDKDidInitialize(bool success, const std::string& error) 
     LoadRewardedVideo();
 }
 
+std::optional<int> TevoDemoScript::RemoteQuestionPerLevel(const wyr::services::AdMediation* ads) {
+    if (!ads) return std::nullopt;
+    const std::string value = ads->remoteConfigString(kRatioKey, "");
+    return wholeRatio(value);
+}
+
 void TevoDemoScript::ApplyQuestionAdRatio(const std::string& value) {
-    int perLevel = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), perLevel);
-    if (ec != std::errc() || end != value.data() + value.size() || perLevel < 1) {
+    const std::optional<int> perLevel = wholeRatio(value);
+    if (!perLevel) {
         wyr::log::warning(std::string(kRatioKey) + " \"" + value +
                           "\" is not a whole number of 1 or more; questions per level stay");
         return;
     }
-    onQuestionAdRatio.invoke(perLevel);
+    onQuestionAdRatio.invoke(*perLevel);
 }
 
 void TevoDemoScript::AfterInterstitial() {

@@ -11,6 +11,7 @@
 // through onQuestionAdRatio / onRemoteConfigApplied, which the scene binds. So this file knows
 // no panel and no question controller: the dependency runs from them to here only.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/engine/world.h"
@@ -38,6 +39,10 @@ class TevoDemoScript : public wyr::Component {
     // 1 or more; then onRemoteConfigApplied, whatever the value was.
     wyr::SceneEventOf<int> onQuestionAdRatio;
     wyr::SceneEvent onRemoteConfigApplied;
+    // "Question-Ad Ratio" as the service holds it now (it keeps the configuration of its last
+    // start, so a scene can read it while it is built): none before a start, or when the value
+    // is not a whole number of 1 or more.
+    static std::optional<int> RemoteQuestionPerLevel(const wyr::services::AdMediation* ads);
 
     void ShowInterstitial(AdCallback afterAds = {});
     void ShowRewardedVideo(const std::string& tag, AdCallback onReward = {});

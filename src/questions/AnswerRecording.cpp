@@ -5,6 +5,7 @@
 #include "core/Prefs.h"
 #include "core/SaveLoadManager.h"
 #include "online/VeskoManager.h"
+#include "questions/LevelLength.h"
 #include "questions/QuestionManager.h"
 #include "ui/DecorativeEffects.h"
 
@@ -29,7 +30,9 @@ bool recordAnswer(wyr::World& world, std::string_view who, SideType side,
     wyr::World::guarded(prefix + "progress", [] {
         SaveLoadManager* progress = SaveLoadManager::Instance();
         Prefs::Batch step;  // a kill between the two would raise the level twice
-        if (Prefs::GetInt("question") % 3 == 0) progress->LevelCompleted();
+        // The level rises where the bar fills: both count the controller's questions per level.
+        const int perLevel = QuestionManager::Instance()->questionPerLevel;
+        if (completesLevel(Prefs::GetInt("question"), perLevel)) progress->LevelCompleted();
         progress->QuestionAnswered();
     });
     return true;

@@ -5,6 +5,7 @@
 #include "core/Prefs.h"
 #include "core/SFXManager.h"
 #include "platform/ui/ui_tweens.h"
+#include "questions/LevelLength.h"
 #include "questions/QuestionManager.h"
 #include "ui/UIEffects.h"
 
@@ -25,8 +26,7 @@ int LevelBar::QuestionInLevel() const {
 
 void LevelBar::PrepareLevelBar() {
     levelText->text = "LEVEL\n" + std::to_string(Prefs::GetInt("level"));
-    int r = QuestionInLevel();
-    int k = r != 0 ? r - 1 : QuestionManager::Instance()->questionPerLevel - 1;
+    const int k = answeredBefore(Prefs::GetInt("question"), PerLevel());
     progressImage->fillAmount = static_cast<float>(k) / static_cast<float>(PerLevel());
 }
 

@@ -6,6 +6,7 @@
 // Image with a fill method; levelText is the caption label.
 #include "platform/engine/world.h"
 #include "platform/ui/ui.h"
+#include "questions/LevelLength.h"
 
 class LevelBar : public wyr::Component {
     WYR_CLASS(LevelBar)
@@ -25,5 +26,5 @@ class LevelBar : public wyr::Component {
   private:
     // q mod n for the stored question number q; n below 1 counts as 1.
     int QuestionInLevel() const;
-    int PerLevel() const { return questionPerLevel < 1 ? 1 : questionPerLevel; }
+    int PerLevel() const { return questionsPerLevel(questionPerLevel); }
 };

@@ -32,9 +32,10 @@ Band bandFor(int level) {
 
 }  // namespace
 
-int mapLevelsFor(int questions) {
+int mapLevelsFor(int questions, int perLevel) {
     if (questions <= 0) return 0;
-    return (questions + kQuestionsPerMapLevel - 1) / kQuestionsPerMapLevel;
+    if (perLevel < 1) perLevel = 1;
+    return (questions + perLevel - 1) / perLevel;
 }
 
 bool levelIsGated(int level) {

@@ -1,5 +1,5 @@
 #pragma once
-// Where the stops of the level map stand: one level per three questions of the catalogue and a
+// Where the stops of the level map stand: one level per level length of the catalogue and a
 // mini-game stop before every few levels, laid along one path from the bottom of the map upward.
 //
 // Depths are measured downward from the scroll content's pivot line: with the content at local Y,
@@ -10,7 +10,8 @@
 
 namespace scenes {
 
-// The saved level rises after every third answer, whatever the level bar counts.
+// Questions per level unless the remote "Question-Ad Ratio" sets another: the catalogue is
+// checked in whole levels of this many, and the map is laid for it when no ratio is known.
 inline constexpr int kQuestionsPerMapLevel = 3;
 inline constexpr float kFirstStopDepth = 9750;  // level 1, at the bottom of the map
 inline constexpr float kStopStep = 330;         // between two stops along the depth
@@ -29,8 +30,9 @@ struct MapStop {
     int scene() const { return 4 + static_cast<int>(kind); }  // mini-games: scene 4, 5 or 6
 };
 
-// Levels a catalogue of `questions` needs so that no saved level falls off the map (rounded up).
-int mapLevelsFor(int questions);
+// Levels a catalogue of `questions` needs so that no saved level falls off the map (rounded up),
+// at `perLevel` questions a level.
+int mapLevelsFor(int questions, int perLevel = kQuestionsPerMapLevel);
 
 // Whether a mini-game stop stands before `level`: level 4 first (a new player meets one after
 // nine questions), then alternately three and four levels on.

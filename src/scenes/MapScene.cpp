@@ -9,9 +9,11 @@
 #include "core/SaveLoadManager.h"
 #include "map/MapLevelButton.h"
 #include "map/MapManager.h"
+#include "online/TevoDemoScript.h"
 #include "platform/store/key_value_store.h"
 #include "platform/ui/ui.h"
 #include "questions/Content.h"
+#include "questions/QuestionManager.h"
 #include "scenes/Build.h"
 #include "scenes/MapBonus.h"
 #include "scenes/MapLayout.h"
@@ -49,10 +51,15 @@ constexpr float kTrailLength = 420;   // stones below the first stop
 constexpr float kOpeningGlide = 700;  // the content starts this far above its target
 const wyr::Color kMapGreen = wyr::Color::hex(0x9FDCA3);  // the tiles' grass, behind everything
 
-// The catalogue decides the map's length; a broken one still gets a map of one level.
-int catalogueLevels() {
+// The catalogue and the level length decide the map's length; a broken catalogue still gets a
+// map of one level. The remote level length is known here once any scene has started the ad
+// service (the start screen does).
+int catalogueLevels(wyr::World& w) {
     const content::Content c = content::load(content::assetDirectory());
-    return std::max(1, mapLevelsFor(static_cast<int>(c.questions.size())));
+    const int perLevel =
+        TevoDemoScript::RemoteQuestionPerLevel(w.service<wyr::services::AdMediation>())
+            .value_or(kQuestionsPerMapLevel);
+    return std::max(1, mapLevelsFor(static_cast<int>(c.questions.size()), perLevel));
 }
 
 Vec2 stopPosition(float depth) {
@@ -222,8 +229,11 @@ void buildMapScene(wyr::World& w) {
     camera(w);
     addOnlineServices(w);
     w.createObject("SaveLoadManager").addComponent<SaveLoadManager>();
+    // Unconfigured, as Instance() would make it, but there before the remote level length
+    // arrives: the current level's fill counts with it.
+    w.createObject("QuestionManager").addComponent<QuestionManager>();
 
-    const std::vector<MapStop> stops = mapStops(catalogueLevels());
+    const std::vector<MapStop> stops = mapStops(catalogueLevels(w));
     const MapExtent extent = mapExtent(stops.back().depth);
 
     wyr::GameObject& canvas = wyr::createCanvas(w, "MapCanvas", 0);

@@ -341,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FillCase{"justUnlocked", 4, std::nullopt, 0.f, true},
                       FillCase{"oneAnswered", 5, std::nullopt, 0.33333334f, false},
                       FillCase{"twoAnswered", 6, std::nullopt, 2 * 0.33333334f, false},
-                      FillCase{"lastOfFive", 6, 5, 4 * 0.33333334f, false}),
+                      // Five a level: question 6 opens level 2, question 10 is its last.
+                      FillCase{"firstOfFive", 6, 5, 0.f, true},
+                      FillCase{"lastOfFive", 10, 5, 4 * 0.2f, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MapTest, MiniGameTiedToTheCurrentLevelTakesTheCurrentLook) {

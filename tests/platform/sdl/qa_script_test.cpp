@@ -148,8 +148,8 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirNumber) {
           // Times and places that are not finite or out of all reason.
           "wait nan", "wait inf", "wait 1e10", "wait -1", "move Go over inf", "move Go over nan",
           "drag Go to 1,2 over 1e300", "drag Go to inf,1 over 1", "drag Go to 1e30,0 over 1",
-          "tap inf,1", "move 1,nan", "drag 1e30,0 to 1,1 over 1",
-          "expect scene 1e10", "expect scene 1.5", "expect scene -2", "expect scene nan"}) {
+          "tap inf,1", "move 1,nan", "drag 1e30,0 to 1,1 over 1", "expect scene 1e10",
+          "expect scene 1.5", "expect scene -2", "expect scene nan"}) {
         std::vector<ScriptCommand> commands;
         std::string error;
         EXPECT_FALSE(parseScript("# first\n\n" + bad + "\n", commands, error)) << bad;
