@@ -197,6 +197,19 @@ TEST_F(DragDropTest, ReleaseBeyondTheSnapRadiusSpringsHomeAndRecordsNothing) {
     EXPECT_TRUE(raised("LeftTarget dragEndRight") && raised("LeftTarget dragEndLeft"));
 }
 
+// A quick flick: the finger reaches the side and lets go within one frame. The figure and the
+// targets see the last position before the release, so the flick answers as a slow drag would.
+TEST_F(DragDropTest, AFlickOntoASideInOneFrameAnswers) {
+    build();
+    host.press(kHome);
+    host.pointer().move(kHome + Vec2{0, 100});
+    host.pointer().move(kRight);
+    host.pointer().release();
+    host.advance(0.3);
+    EXPECT_TRUE(raised("RightTarget dropLeft"));
+    EXPECT_EQ(question(), 2);
+}
+
 // Any-side mode: the character's side picks the handlers; the recorded side is the character's,
 // or the target's own with singleDroppebale. Middle picks right-hand handlers and highlights but
 // reaches the store as itself (the store counts anything but Left as right).

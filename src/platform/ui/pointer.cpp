@@ -128,11 +128,23 @@ void PointerRouter::release() {
 void PointerRouter::step(World& world, double) {
     state_.wentDown = state_.wentUp = false;
     // Moves are applied as they come; stop after one press or release so each is seen by a frame.
+    // A release waits for a frame in which the finger has not moved: what follows the finger each
+    // frame (a dragged figure, the drop zones watching it) first sees where it was let go, so a
+    // quick flick onto a side counts as a slow drag there does.
+    bool moved = false;
     while (!queue_.empty()) {
         Event e = queue_.front();
+        if (e.kind == Kind::Release && state_.held) {
+            if (!moved && length(e.pos - state_.position) > 0.01f) {
+                handle(world, {Kind::Move, e.pos});
+                moved = true;
+            }
+            if (moved) break;
+        }
         queue_.pop_front();
         handle(world, e);
         if (e.kind != Kind::Move) break;
+        moved = moved || state_.held;
     }
     updateHover(world);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pointer routing: one finger (or the mouse). Hosts queue raw events; each frame the router
-// trickles them (at most one press or release per frame, so both are seen) and routes them:
+// trickles them (at most one press or release per frame, so both are seen; a release never in the
+// frame of a move, so per-frame logic sees where the finger was let go) and routes them:
 // press captures; a drag begins past a small threshold; drag, drag end and release go to the
 // captured object; a click counts if released over it; drop goes to what is under the pointer;
 // enter and exit come from comparing hovered objects each frame.

@@ -76,6 +76,39 @@ TEST(PointerTest, PressAndReleaseInOneFrameAreBothSeen) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A release comes in a frame of its own after the finger's last move, so what follows the finger
+// each frame sees where it was let go: moves and a release queued in one frame are two frames, a
+// release away from the last position is a move first. A tap stays a press and a release.
+TEST(PointerTest, AReleaseWaitsForAFrameWithoutMoves) {
+    TestHost host;
+    PointerRouter& p = host.pointer();
+    p.press({0, 0});
+    p.release({0, 0});
+    host.frame();
+    EXPECT_TRUE(p.state().held && p.state().wentDown);
+    host.frame();
+    EXPECT_TRUE(!p.state().held && p.state().wentUp) << "a tap: the next frame";
+
+    host.press({0, 0});
+    p.move({50, 0});
+    p.move({100, 0});
+    p.release();
+    host.frame();
+    EXPECT_TRUE(p.state().held);
+    EXPECT_EQ(p.state().position, (Vec2{100, 0}));
+    host.frame();
+    EXPECT_TRUE(!p.state().held && p.state().wentUp);
+
+    host.press({0, 0});
+    p.release({300, 0});  // let go elsewhere: SDL reports the position with the button
+    host.frame();
+    EXPECT_TRUE(p.state().held);
+    EXPECT_EQ(p.state().position, (Vec2{300, 0}));
+    host.frame();
+    EXPECT_FALSE(p.state().held);
+    EXPECT_TRUE(p.idle());
+}
+
 TEST(PointerTest, SliderPressMovesToPointerAndDragFollows) {
     TestHost host;
     World& w = host.world();
@@ -159,6 +192,106 @@ TEST(PointerTest, EnterAndExitReachOtherElementsWhileAPressIsHeld) {
     host.release();
     EXPECT_EQ(ups, 1);
     EXPECT_EQ(events.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the drag events an element receives, by its name.
+struct DragLog : Component,
+                 IPointerDownHandler,
+                 IPointerUpHandler,
+                 IBeginDragHandler,
+                 IDragHandler,
+                 IEndDragHandler,
+                 IDropHandler {
+    WYR_CLASS_NO_METHODS(DragLog)
+  public:
+    std::vector<std::string>* events = nullptr;
+    bool stopBlockingWhileDragged = false;
+    void say(const std::string& what) { events->push_back(what + " " + gameObject().name()); }
+    void onPointerDown(PointerEventData&) override { say("down"); }
+    void onPointerUp(PointerEventData&) override { say("up"); }
+    void onBeginDrag(PointerEventData&) override {
+        say("begin");
+        if (stopBlockingWhileDragged)
+            gameObject().getComponent<FadeGroup>()->blocksRaycasts = false;
+    }
+    void onDrag(PointerEventData& e) override {
+        if (events->empty() || events->back() != "drag " + gameObject().name()) say("drag");
+        gameObject().setAnchoredPosition(gameObject().anchoredPosition() + e.delta);
+    }
+    void onEndDrag(PointerEventData&) override {
+        say("end");
+        if (auto* f = gameObject().getComponent<FadeGroup>()) f->blocksRaycasts = true;
+    }
+    void onDrop(PointerEventData& e) override {
+        say(std::string("drop of ") + (e.pointerDrag ? e.pointerDrag->name() : "nothing") + " on");
+    }
+};
+
+// Drag begin, drag and drag end go to the pressed element; the drop goes to what is under the
+// finger at the release. An element whose fade group stops blocking hits while it is dragged lets
+// the one under it take the drop; one that keeps blocking takes the drop itself.
+TEST(PointerTest, DragEventsGoToTheDraggedElementAndTheDropToWhatIsUnder) {
+    for (bool letThrough : {true, false}) {
+        SCOPED_TRACE(letThrough ? "lets hits through" : "keeps blocking");
+        TestHost host;
+        World& w = host.world();
+        GameObject& c = createCanvas(w, "C", 0);
+        std::vector<std::string> events;
+        GameObject& area = box(w, c, "Area", {300, 0}, {300, 300});
+        area.addComponent<DragLog>().events = &events;
+        GameObject& item = box(w, c, "Item", {-300, 0}, {150, 150});  // drawn over the area
+        item.addComponent<FadeGroup>();
+        auto& log = item.addComponent<DragLog>();
+        log.events = &events;
+        log.stopBlockingWhileDragged = letThrough;
+
+        host.press({-300, 0});
+        host.move({-295, 0});  // under the drag threshold: no drag yet
+        EXPECT_EQ(events, std::vector<std::string>{"down Item"});
+        for (int i = 1; i <= 6; ++i) host.move({-295 + 595 * (i / 6.f), 0});
+        EXPECT_NEAR(item.anchoredPosition().x, 300, 0.01);
+        host.release();
+        const std::vector<std::string> want{
+            "down Item",
+            "begin Item",
+            "drag Item",
+            "up Item",
+            letThrough ? "drop of Item on Area" : "drop of Item on Item",
+            "end Item"};
+        EXPECT_EQ(events, want);
+        EXPECT_TRUE(item.getComponent<FadeGroup>()->blocksRaycasts) << "blocks again after";
+    }
+}
+
+// World objects take the pointer through their hit areas, found through the camera at the area's
+// depth, in drawing order with the canvases: a canvas drawn over the world layer is hit first
+// where it has a target, and the world object elsewhere.
+TEST(PointerTest, WorldHitAreasAreHitThroughTheCameraInDrawingOrder) {
+    TestHost host;
+    World& w = host.world();
+    w.createObject("Main Camera").addComponent<Camera>();
+    GameObject& under = createCanvas(w, "Under", 0);
+    GameObject& back = box(w, under, "Back", {0, 0}, {1125, 2436});
+    GameObject& layer = createWorldLayer(w, "World", 1);
+    GameObject& figure = w.createObject("Figure", &layer);
+    figure.localPosition = canvasToWorld({200, -400});
+    figure.addComponent<HitArea>().size = {200 * kWorldPerCanvas, 300 * kWorldPerCanvas};
+    GameObject& over = createCanvas(w, "Over", 2);
+    GameObject& badge = box(w, over, "Badge", {260, -300}, {100, 100});
+
+    EXPECT_EQ(PointerRouter::hitTest(w, {200, -400}), &figure);
+    EXPECT_EQ(PointerRouter::hitTest(w, {290, -540}), &figure) << "a corner of its area";
+    EXPECT_EQ(PointerRouter::hitTest(w, {310, -400}), &back) << "just outside it";
+    EXPECT_EQ(PointerRouter::hitTest(w, {260, -300}), &badge) << "the canvas drawn over it";
+    over.getComponent<Canvas>()->sortingOrder = 0;
+    under.getComponent<Canvas>()->sortingOrder = -1;
+    EXPECT_EQ(PointerRouter::hitTest(w, {260, -300}), &figure) << "now drawn under the world";
+    figure.getComponent<HitArea>()->setEnabled(false);
+    EXPECT_EQ(PointerRouter::hitTest(w, {200, -400}), &back);
 }
 
 }  // namespace
