@@ -137,6 +137,19 @@ std::vector<GameObject*> findAll(World& world, std::string_view name) {
     return out;
 }
 
+// Why an active object does not show (its image switched off or clear, or a fade group over it
+// at opacity 0); empty when it shows.
+std::string hiddenBecause(const GameObject& o) {
+    if (auto* img = o.getComponent<Image>()) {
+        if (!img->enabled()) return "its image is off";
+        if (img->color.a <= 0.001f) return "its image is clear";
+    }
+    for (const GameObject* g = &o; g; g = g->parent())
+        if (auto* f = g->getComponent<FadeGroup>(); f && f->enabled() && f->alpha <= 0.001f)
+            return "the fade group of " + g->name() + " is at 0";
+    return {};
+}
+
 }  // namespace
 
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
@@ -235,10 +248,11 @@ bool parseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
                 c.kind = K::ExpectText;
                 if (!cur.word(c.name)) return fail("expect text needs NAME TEXT");
                 c.value = unescape(cur.rest());
-            } else if (w == "active") {
-                c.kind = K::ExpectActive;
+            } else if (w == "active" || w == "shown") {
+                c.kind = w == "active" ? K::ExpectActive : K::ExpectShown;
+                const std::string what = w;
                 if (!cur.word(c.name) || !cur.word(w) || (w != "true" && w != "false"))
-                    return fail("expect active needs NAME true|false");
+                    return fail("expect " + what + " needs NAME true|false");
                 c.active = w == "true";
             } else {
                 return fail("unknown expectation '" + w + "'");
@@ -380,6 +394,17 @@ bool ScriptRunner::step(const ScriptCommand& c, std::string& reason, bool& isExp
             }
             if (active == c.active) return true;
             reason = c.name + (active ? " is active" : " is inactive");
+            return false;
+        }
+        case K::ExpectShown: {
+            GameObject* o = host_.find(c.name);
+            if (!o && findAll(world, c.name).empty()) {
+                reason = "no object named " + c.name;
+                return false;
+            }
+            const std::string why = o ? hiddenBecause(*o) : "it is inactive";
+            if (why.empty() == c.active) return true;
+            reason = c.name + (why.empty() ? " is shown" : " is not shown: " + why);
             return false;
         }
         default:

@@ -25,6 +25,7 @@ struct ScriptCommand {
         ExpectKey,
         ExpectText,
         ExpectActive,
+        ExpectShown,
         Screenshot,
         Dump
     };
@@ -39,7 +40,7 @@ struct ScriptCommand {
     bool over = false;
     double seconds = 0;
     int scene = 0;
-    bool active = false;
+    bool active = false;  // expect active / shown: the state expected
     std::string key;
     std::string value;  // expected key value or label text
     std::string file;

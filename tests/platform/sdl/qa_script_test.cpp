@@ -36,6 +36,11 @@ class ScriptTest : public ::testing::Test {
         slider_->setValueWithoutNotify(0.5f);
 
         w.createObject("Hidden", &canvas).setActive(false);
+        // Active but not in sight: an image switched off, and one under a faded-out group.
+        w.createObject("Glow", &canvas).addComponent<Image>().setEnabled(false);
+        GameObject& faded = w.createObject("Faded", &canvas);
+        faded.addComponent<FadeGroup>().alpha = 0;
+        w.createObject("Inner", &faded).addComponent<Image>();
     }
 
     // Runs a script; returns the exit status and keeps the JSON lines.
@@ -73,6 +78,8 @@ expect text Go Two\nlines
 expect text Canvas/Go/Label Two\nlines
 expect active Hidden false
 expect active "Go" true
+expect shown Go true
+expect shown Glow false
 expect scene -1
 drag Slider by 500,0 over 0.2
 screenshot out/shot.png
@@ -82,7 +89,7 @@ dump
     EXPECT_FLOAT_EQ(slider_->value(), 1.f);
     EXPECT_EQ(shots_, std::vector<std::string>{"out/shot.png"});
     auto expects = events("expect");
-    ASSERT_EQ(expects.size(), 6u);
+    ASSERT_EQ(expects.size(), 8u);
     for (const json& e : expects) EXPECT_TRUE(e["ok"].get<bool>()) << e.dump();
     auto dumps = events("dump");
     ASSERT_EQ(dumps.size(), 1u);
@@ -105,6 +112,11 @@ TEST_F(ScriptTest, FailedExpectsExitOneWithTheReason) {
         {"expect text Hidden x", "Hidden is inactive"},
         {"expect active Go false", "Go is active"},
         {"expect active Nowhere false", "no object named Nowhere"},
+        {"expect shown Glow true", "Glow is not shown: its image is off"},
+        {"expect shown Faded/Inner true",
+         "Faded/Inner is not shown: the fade group of Faded is at 0"},
+        {"expect shown Hidden true", "Hidden is not shown: it is inactive"},
+        {"expect shown Go false", "Go is shown"},
         {"expect scene 2", "scene is -1, expected 2"},
     };
     for (const Case& c : cases) {
@@ -143,8 +155,8 @@ TEST_F(ScriptTest, DragToANamedObjectEndsOnItsCentre) {
 TEST(ScriptParse, BadLinesAreRefusedWithTheirNumber) {
     for (std::string bad :
          {"jump 3", "wait", "wait soon", "drag Go to 1,2", "drag Go 1,2 over 1",
-          "drag Go by Mark over 1", "expect active Go maybe", "expect colour Go", "tap",
-          "release now",
+          "drag Go by Mark over 1", "expect active Go maybe", "expect shown Go", "expect colour Go",
+          "tap", "release now",
           // Times and places that are not finite or out of all reason.
           "wait nan", "wait inf", "wait 1e10", "wait -1", "move Go over inf", "move Go over nan",
           "drag Go to 1,2 over 1e300", "drag Go to inf,1 over 1", "drag Go to 1e30,0 over 1",
