@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "map/MapManager.h"
 #include "platform/remote_db/remote_db.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
@@ -144,6 +146,57 @@ TEST_F(DragDropSceneTest, EveryFigureAnswersOnBothSides) {
             // 51 to 50 after the left answer, 51 to 51 after the right one: 50 % either time.
             EXPECT_EQ(leftShare, 50);
         }
+    }
+    EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
+}
+
+// Either question scene hands a question of the other mechanic on to the other scene, and the
+// map's ways into a level (MapManager.GoToLevel, the current level's button) open the slider
+// scene, which does the same: the player lands where the question is played. Question 1 and 3 of
+// the shipped catalogue are drag-and-drop questions, 2 and 4 slider questions.
+TEST_F(DragDropSceneTest, EachWayInLandsOnTheSceneOfTheQuestionsMechanic) {
+    struct Case {
+        const char* way;
+        int question, level;
+        int from;                 // the scene first loaded
+        std::vector<int> loaded;  // the scenes loaded after it, in order
+    } cases[] = {
+        {"slider scene, drag question", 1, 1, 1, {2}},
+        {"slider scene, slider question", 2, 1, 1, {}},
+        {"drag scene, slider question", 2, 1, 2, {1}},
+        {"drag scene, drag question", 3, 1, 2, {}},
+        {"GoToLevel, drag question", 3, 1, 3, {1, 2}},
+        {"GoToLevel, slider question", 4, 2, 3, {1}},
+        {"level button, drag question", 3, 1, 3, {1, 2}},
+        {"level button, slider question", 4, 2, 3, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        host.store().setInt("level", c.level);
+        host.store().setInt("question", c.question);
+        std::vector<int> loaded;
+        host.world().onSceneLoaded = [&](int index) { loaded.push_back(index); };
+        host.world().loadSceneNow(c.from);
+        host.advance(0.5);
+        if (c.from == 3) {
+            host.advance(2.5);  // the map scrolls to the current level
+            if (std::string_view(c.way).starts_with("GoToLevel")) {
+                MapManager* map = host.world().findObjectOfType<MapManager>();
+                ASSERT_NE(map, nullptr);
+                map->GoToLevel();
+            } else {
+                ASSERT_TRUE(host.tap("Level" + std::to_string(c.level)));
+            }
+        }
+        host.advance(0.5);
+        host.world().onSceneLoaded = nullptr;
+        std::vector<int> want{c.from};
+        want.insert(want.end(), c.loaded.begin(), c.loaded.end());
+        EXPECT_EQ(loaded, want);
+        const bool drag = c.question % 2 == 1;
+        EXPECT_EQ(host.world().activeSceneIndex(), drag ? 2 : 1);
+        EXPECT_EQ(host.find(drag ? "DragFigure" : "WYRSlider") != nullptr, true);
+        EXPECT_EQ(host.store().getInt("question"), c.question) << "nothing answered on the way";
     }
     EXPECT_TRUE(host.log().errors().empty()) << host.log().errors().front();
 }

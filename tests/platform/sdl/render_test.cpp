@@ -185,6 +185,31 @@ TEST_F(RenderTest, FadeGroupsMultiplyAlphaAndHideAtZero) {
     EXPECT_TRUE(near(at({200, 0}), kBlack));
 }
 
+// A world sprite's material: "_OutlineEnabled" at 1 rings the sprite in the outline colour, about
+// outlineWidth canvas units wide; at 0 nothing is drawn around it. The sprite itself is unchanged.
+TEST_F(RenderTest, OutlineEnabledRingsAWorldSprite) {
+    world().createObject("Main Camera").addComponent<Camera>();
+    GameObject& layer = createWorldLayer(world(), "World", 1);
+    GameObject& figure = world().createObject("Figure", &layer);
+    figure.localPosition = canvasToWorld({0, 0});
+    figure.size = {300 * kWorldPerCanvas, 300 * kWorldPerCanvas};
+    auto& sprite = figure.addComponent<SpriteRenderer>();
+    sprite.sprite = "white";
+    sprite.color = Color::hex(0xFF0000);
+    sprite.material.outlineColor = Color::hex(0x00FF00);
+    sprite.material.outlineWidth = 30;
+    for (float on : {0.f, 1.f, 0.f}) {
+        SCOPED_TRACE(on);
+        sprite.material.setFloat("_OutlineEnabled", on);
+        draw();
+        EXPECT_TRUE(near(at({0, 0}), kRed));
+        EXPECT_TRUE(near(at({140, 0}), kRed)) << "the sprite's own edge";
+        for (Vec2 ring : {Vec2{165, 0}, Vec2{-165, 0}, Vec2{0, 165}, Vec2{0, -165}})
+            EXPECT_TRUE(near(at(ring), on > 0 ? kGreen : kBlack)) << ring.x << "," << ring.y;
+        EXPECT_TRUE(near(at({200, 0}), kBlack)) << "past the outline";
+    }
+}
+
 TEST_F(RenderTest, TextInksInsideItsRectOnly) {
     image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
     GameObject& label = world().createObject("Label", canvas_);
