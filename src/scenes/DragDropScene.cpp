@@ -42,6 +42,8 @@ constexpr Vec2 kPadSize{300, 112};
 constexpr Vec2 kHome{0, -330};
 constexpr Vec2 kFigureSize{300, 366};
 constexpr float kStatisticsY = -700;
+// The tutorial's caption stands under the figure, clear of the hand's path up to the cloud.
+constexpr float kTutorialCaptionY = kHome.y - kFigureSize.y / 2 - 130;
 // The snap radius of the world pair: a figure whose centre comes this near a pad snaps to it.
 constexpr float kSnapCanvas = 250;
 
@@ -279,7 +281,7 @@ void buildDragDropScene(World& w) {
     // ---- tutorial: a hand carrying the figure to the right cloud; the first touch of the
     // figure dismisses it ----
     GameObject& tutorial =
-        tutorialPanel(w, overlay, "DragTutorialPanel", -60, "Drag me to your side!");
+        tutorialPanel(w, overlay, "DragTutorialPanel", kTutorialCaptionY, "Drag me to your side!");
     // The hand's path runs from (-107, -779) to (139, -426) in its parent: the parent is placed
     // and stretched so that path starts on the figure and ends on the right cloud, and the hand's
     // picture undoes the stretch.
