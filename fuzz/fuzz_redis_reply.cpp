@@ -1,19 +1,20 @@
 // The Redis back end reading any bytes as the server's replies: each request of a batch (check,
 // read, tree, update, increments on the pipeline or through the function) must fail or succeed,
 // never crash, hang or hold more memory than the reply limits allow. The first byte picks the
-// settings and the batch.
-#include <sys/socket.h>
-#include <unistd.h>
-
+// settings and the batch: bit 0 the increment function, bit 1 skipping seen defaults, bit 2 the
+// side answered, bits 3-5 a check, a tree read and an update, bits 6-7 the proxy setting (detect,
+// yes, no, detect).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/remote_db/backend.h"
+#include "platform/remote_db/scripted_replies.h"
 
 namespace rdb = wyr::remote_db;
 namespace detail = wyr::remote_db::detail;
@@ -21,34 +22,21 @@ namespace detail = wyr::remote_db::detail;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (wyr::log::setStderr(false), true);
     (void)quiet;
-    if (size < 1 || size > (192u << 10)) return 0;  // what one socket buffer holds
+    if (size < 1 || size - 1 > wyr::testing::kMaxScriptedReplies) return 0;
     const std::uint8_t pick = data[0];
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
-    int big = 1 << 20;
-    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-    setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-    setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    std::size_t sent = 0;
-    while (sent < size - 1) {
-        ssize_t n = write(fds[1], data + 1 + sent, size - 1 - sent);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-    }
-    shutdown(fds[1], SHUT_WR);  // the "server" says no more
 
     rdb::Settings settings;
     settings.stats = "redis://fuzz.invalid:6379";
     settings.redisIncrement =
         pick & 1 ? rdb::RedisIncrement::Function : rdb::RedisIncrement::Pipeline;
     settings.redisSkipSeenDefaults = pick & 2;
+    const int proxy = (pick >> 6) & 3;
+    settings.redisProxy = proxy == 1   ? rdb::RedisProxy::Yes
+                          : proxy == 2 ? rdb::RedisProxy::No
+                                       : rdb::RedisProxy::Detect;
     settings.commandTimeoutMs = 50;
     settings.connectTimeoutMs = 50;
-    auto parsed = detail::parseConfig(settings);
-    detail::Config config = std::get<detail::Config>(parsed);
-    config.connectedFd = fds[0];
-    std::unique_ptr<detail::Backend> backend = detail::makeRedisBackend(config);
+    const detail::Config config = std::get<detail::Config>(detail::parseConfig(settings));
 
     std::vector<std::unique_ptr<detail::Request>> owned;
     auto add = [&](detail::Request::Kind kind, std::string path) {
@@ -68,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     add(detail::Request::Kind::Increment, "userInfo/LoginCounter");
     std::vector<detail::Request*> batch;
     for (auto& r : owned) batch.push_back(r.get());
-    backend->execute(batch);
-    backend.reset();  // hiredis closes fds[0]
-    close(fds[1]);
+    wyr::testing::runOverReplies(
+        config, batch, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     return 0;
 }

@@ -14,6 +14,7 @@
 // have counted the answer, and counting it twice is worse than losing one.
 #include <hiredis/hiredis.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -275,6 +276,10 @@ class Connection {
         // hiredis writes with plain write(): a peer that went away must give EPIPE, not a signal.
         static std::once_flag once;
         std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+    }
+
+    ~Connection() {
+        if (presetFd_ >= 0) ::close(presetFd_);  // handed over but never used
     }
 
     bool connected() const { return ctx_ != nullptr; }
@@ -1068,6 +1073,7 @@ class RedisBackend final : public Backend {
                           "it on its own address");
         const std::string base = key(r.path);
         const std::string match = globEscape(base) + (r.path.empty() ? "*" : "/*");
+        const std::string below = r.path.empty() ? base : base + "/";
         std::vector<std::string> keys{base};
         std::string cursor = "0";
         do {
@@ -1079,8 +1085,9 @@ class RedisBackend final : public Backend {
             cursor = replyText(reply->element[0]);
             const redisReply* found = reply->element[1];
             for (std::size_t i = 0; i < found->elements; ++i) {
+                // A server may list anything: only keys below this node are read.
                 std::string k = replyText(found->element[i]);
-                if (k != base) keys.push_back(std::move(k));
+                if (k != base && k.starts_with(below)) keys.push_back(std::move(k));
             }
         } while (cursor != "0");
         for (const std::string& k : keys) connection_.append({"HGETALL", k});
