@@ -195,6 +195,13 @@ int main(int argc, char** argv) {
     std::string dataDir = wyr::dataDirectory(o.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
+    if (std::error_code isDir; !std::filesystem::is_directory(dataDir, isDir)) {
+        // Nothing could be read or kept there: one line, instead of one per file of the run.
+        const bool taken = std::filesystem::exists(dataDir, isDir);
+        std::fprintf(stderr, "wyr: the data directory %s cannot be used (%s)\n", dataDir.c_str(),
+                     taken ? "it is not a directory" : ec.message().c_str());
+        return 2;
+    }
     wyr::log::setFile(dataDir + "/wyr.log");
     uint64_t seed = o.seed ? *o.seed : clockSeed();
     if (o.mode != Options::Mode::Script && !app::contentUsable(std::cerr)) return 1;

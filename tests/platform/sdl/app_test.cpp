@@ -100,6 +100,21 @@ TEST_F(AppTest, UnreasonableTimesAndFilesAreRefused) {
     EXPECT_NE(out_.find("line 2: wait needs seconds"), std::string::npos) << out_;
 }
 
+// A data directory that is a file, or below one: nothing can be read or kept there, so the run
+// is refused with one line naming it instead of a line for every file it would have used.
+TEST_F(AppTest, DataDirectoryThatIsAFileIsOneLine) {
+    std::ofstream(dir_ / "plain") << "not a directory";
+    for (const fs::path& data : {dir_ / "plain", dir_ / "plain" / "wyr"}) {
+        SCOPED_TRACE(data.string());
+        EXPECT_EQ(wyr("--headless --seconds 1 --data-dir " + data.string()), 2);
+        EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+        EXPECT_EQ(err_.find("wyr: the data directory " + data.string() + " cannot be used ("), 0u)
+            << err_;
+        EXPECT_EQ(out_, "");
+    }
+    EXPECT_EQ(slurp(dir_ / "plain"), "not a directory");
+}
+
 TEST_F(AppTest, NoDisplayIsOneLinePointingToHeadless) {
     EXPECT_EQ(wyr("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 2);
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
