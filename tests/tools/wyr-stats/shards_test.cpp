@@ -108,7 +108,10 @@ TEST_F(StatsShards, SetupOnEveryServerAndNeverThroughTheProxy) {
                   "NOPERM");
     }
 
-    if (wyr::testing::findBinary("nutcracker").empty()) return;
+    if (wyr::testing::findBinary("nutcracker").empty()) {
+        if (std::getenv("CI")) FAIL() << "nutcracker is missing (scripts/deps)";
+        return;  // the rest needs the proxy
+    }
     ProxyServer proxy;
     ASSERT_TRUE(proxy.start({shards_[0].port(), shards_[1].port(), shards_[2].port()}));
     for (const char* command : {" show", " setup-redis"}) {
