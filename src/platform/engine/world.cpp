@@ -701,7 +701,15 @@ void World::step(double dt) {
             Component* c = allComponents_[i].second;
             if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy())
                 continue;
-            guarded(label(*c, "update"), [c] { c->update(); });
+            // As guarded(), with the label made only for a failure: this runs for every
+            // component every frame.
+            try {
+                c->update();
+            } catch (const MissingReference& e) {
+                log::error(label(*c, "update") + " abandoned: " + e.what());
+            } catch (const std::exception& e) {
+                log::error(label(*c, "update") + " failed: " + e.what());
+            }
         }
     }
 

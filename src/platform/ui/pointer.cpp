@@ -23,23 +23,32 @@ void sendTo(GameObject* o, Fn fn) {
         }
 }
 
-bool isPointerTarget(const GameObject& o) {
-    if (auto* img = o.getComponent<Image>(); img && img->enabled() && img->raycastTarget)
-        return true;
-    if (auto* t = o.getComponent<Text>(); t && t->enabled() && t->raycastTarget) return true;
-    return false;
-}
-
-// Depth-first, last child first: what is drawn last is hit first.
-GameObject* hitIn(GameObject& o, Vec2 p, bool root) {
+// Depth-first, last child first: what is drawn last is hit first. The canvas matrix comes down
+// from the parent (one product an object, not a walk to the root), and the components are looked
+// at once: the map holds thousands of objects and the hover test runs every frame.
+GameObject* hitIn(GameObject& o, Vec2 p, bool root, const Affine2& parent) {
     if (!o.activeSelf() || o.isDestroyed()) return nullptr;
-    if (!root && o.getComponent<Canvas>()) return nullptr;  // drawn and hit as its own canvas
-    if (auto* f = o.getComponent<FadeGroup>(); f && f->enabled() && !f->blocksRaycasts)
-        return nullptr;
+    bool target = false, imageSeen = false, textSeen = false, fadeSeen = false;
+    for (const auto& c : o.components()) {
+        Component* comp = c.get();
+        if (dynamic_cast<Canvas*>(comp)) {
+            if (!root) return nullptr;  // drawn and hit as its own canvas
+        } else if (auto* f = dynamic_cast<FadeGroup*>(comp)) {
+            if (!fadeSeen && f->enabled() && !f->blocksRaycasts) return nullptr;
+            fadeSeen = true;
+        } else if (auto* img = dynamic_cast<Image*>(comp)) {
+            if (!imageSeen) target = target || (img->enabled() && img->raycastTarget);
+            imageSeen = true;
+        } else if (auto* t = dynamic_cast<Text*>(comp)) {
+            if (!textSeen) target = target || (t->enabled() && t->raycastTarget);
+            textSeen = true;
+        }
+    }
+    const Affine2 m = root ? canvasMatrix(o) : parent * o.localMatrix();
     for (int i = o.childCount() - 1; i >= 0; --i)
-        if (GameObject* h = hitIn(*o.child(i), p, false)) return h;
-    if (isPointerTarget(o)) {
-        Vec2 local = canvasMatrix(o).inverse().apply(p);
+        if (GameObject* h = hitIn(*o.child(i), p, false, m)) return h;
+    if (target) {
+        Vec2 local = m.inverse().apply(p);
         if (localRect(o).contains(local)) return &o;
     }
     return nullptr;
@@ -104,7 +113,7 @@ GameObject* PointerRouter::hitTest(World& world, Vec2 p) {
                 if (GameObject* h = hitInWorld(root, p, *camera, true)) return h;
             continue;
         }
-        if (GameObject* h = hitIn(root, p, true)) return h;
+        if (GameObject* h = hitIn(root, p, true, Affine2{})) return h;
     }
     return nullptr;
 }
