@@ -10,8 +10,9 @@
 // throw-away data directory. The player drags the slider handle to the left end and lets go; the
 // statistics store is in fake mode with a left share of 90, which pays 90 coins: 20 flying coins.
 // Steps are 1/60 s whatever a frame costs, so every run shows the same frames; vsync is off.
-// Run 1 is the player's first answer (the statistics display, the next button and their labels
-// are drawn for the first time); later runs reload the scene over reset progress.
+// Run 1 is the player's first slider answer (the statistics display, the next button and their
+// labels are drawn for the first time); later runs reload the scene over reset progress. Level
+// 1 opens with a drag-and-drop question, so the runs start on its second question.
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,7 @@ using bench::summarise;
 using bench::Summary;
 
 constexpr int kLeftShare = 90;            // 76..100 pays the most coin images
+constexpr int kSliderQuestion = 2;        // level 1's first slider question (1 is drag and drop)
 constexpr int kExpectedCoins = 20;        // MoneyUI::CoinImagesFor(90), the scene's maxCoins
 constexpr double kMeanRatioTarget = 1.5;  // moment mean / the same scene at rest
 constexpr double kWorstFrameTargetMs = 8;
@@ -251,13 +253,14 @@ int sceneMoment(int argc, char** argv) {
     world.system<wyr::PointerRouter>();
     services.install(world);
     world.setScenes(scenes::sceneList());
+    services.store->setInt("question", kSliderQuestion);
     world.loadSceneNow(1);
     std::string problem;
     std::vector<Moment> moments;
     for (int r = 0; r < runs && problem.empty() && !loop.closed; ++r) {
-        if (r > 0) {  // back to the first question of a fresh player, balance 0
+        if (r > 0) {  // back to the first slider question of a fresh player, balance 0
             services.store->setInt("level", 1);
-            services.store->setInt("question", 1);
+            services.store->setInt("question", kSliderQuestion);
             services.store->setInt("money", 0);
             world.loadScene(1);
             loop.frame(world);

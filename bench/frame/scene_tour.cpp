@@ -9,8 +9,10 @@
 // rasterises the art of the scenes reachable from it ahead (as the app does); the tour waits for
 // that work, as a player reading a screen gives it the time. A mini-game is announced the way the
 // map announces the mini-game whose button is current. Busiest moments: scene 0 its intro, scene 1
-// the answer (slider dragged to the end and let go), the map a fling of the finger, a mini-game
-// its first 2 s.
+// the answer (slider dragged to the end and let go), scene 2 the answer (the figure dropped on a
+// pad), the map a fling of the finger, the matching game two pairs matched (the finger's line,
+// the background's flash, the shine), the other mini-games their first 2 s. Scene 0's first frame
+// is the app's first frame (no scene change leads there): start-up has its own target.
 #include <unistd.h>
 
 #include <cstdio>
@@ -119,6 +121,17 @@ Frames busiest(Looper& loop, wyr::World& world, int scene) {
             return f;
         }
     }
+    if (scene == 2) {
+        if (wyr::GameObject* figure = world.findObject("DragFigure")) {
+            const wyr::Vec2 from = wyr::canvasPointOf(*figure), to{285, 205};  // the left pad
+            record([&] { pointer.press(from); });
+            for (int i = 1; i <= 18; ++i)
+                record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 18)); });
+            record([&] { pointer.release(to); });
+            for (int i = 0; i < 180; ++i) record();
+            return f;
+        }
+    }
     if (scene == 3) {
         const wyr::Vec2 from{0, -600}, to{0, 400};
         record([&] { pointer.press(from); });
@@ -126,6 +139,26 @@ Frames busiest(Looper& loop, wyr::World& world, int scene) {
             record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 12)); });
         record([&] { pointer.release(to); });
         for (int i = 0; i < 90; ++i) record();
+        return f;
+    }
+    if (scene == 4) {
+        // The finger's line from a start circle to its partner, then the flash of the
+        // background and the shine over the pair; twice, the second pair while the first fades.
+        for (int pair = 0; pair < 2; ++pair) {
+            wyr::GameObject *a = nullptr, *b = nullptr;
+            for (int k = 1; k <= 25 && !(a && b); ++k) {
+                a = world.findObject("StartCircle" + std::to_string(k));
+                b = world.findObject("EndCircle" + std::to_string(k));
+            }
+            if (!(a && b)) break;
+            const wyr::Vec2 from = wyr::canvasPointOf(*a), to = wyr::canvasPointOf(*b);
+            record([&] { pointer.press(from); });
+            for (int i = 1; i <= 18; ++i)
+                record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 18)); });
+            record([&] { pointer.release(to); });
+            for (int i = 0; i < 24; ++i) record();
+        }
+        for (int i = 0; i < 36; ++i) record();
         return f;
     }
     for (int i = 0; i < 120; ++i) record();
@@ -165,10 +198,12 @@ int sceneTour(int argc, char** argv) {
         int scene;
         Summary rest, busy;
         double first = 0, build = 0, screensRest = 0, screensBusy = 0;
+        int arrivals = 0;
     };
     std::vector<Row> rows;
-    // Start screen on a fresh player; the map, a level, and every mini-game from the map.
-    const std::vector<int> tour{0, 3, 1, 3, 5, 3, 6, 3, 7, 3, 4, 3, 2};
+    // Start screen on a fresh player; the map, a level, every mini-game from the map, and the
+    // two question scenes handing over to each other.
+    const std::vector<int> tour{0, 3, 1, 3, 5, 3, 6, 3, 7, 3, 4, 3, 2, 1};
     bool firstFrame = true;
     for (size_t k = 0; k < tour.size() && !loop.closed; ++k) {
         const int scene = tour[k];
@@ -178,6 +213,9 @@ int sceneTour(int argc, char** argv) {
             arrival = loop.frame(world);
             firstFrame = false;
         } else {
+            // Level 1: question 1 is drag and drop, question 2 a slider one; a question scene
+            // given the other kind hands over to its partner.
+            if (scene == 1 || scene == 2) services.store->setInt("question", scene == 1 ? 2 : 1);
             world.loadScene(scene);
             arrival = loop.frame(world);  // the load is served at the end of this step
         }
@@ -188,12 +226,22 @@ int sceneTour(int argc, char** argv) {
         r.first = arrival.total();
         r.build = arrival.step;
         if (k + 1 < tour.size() && tour[k + 1] >= 4) world.expectScene(tour[k + 1]);
-        // Each scene is measured once, the first time it shows.
-        bool seen = false;
-        for (const Row& o : rows) seen = seen || o.scene == scene;
+        // Each scene is measured the first time it shows; its first frame on every arrival,
+        // the worst kept (against its steady frame from the first visit).
+        Row* seen = nullptr;
+        for (Row& o : rows)
+            if (o.scene == scene) seen = &o;
         Frames restFrames;
         settle(loop, world, rest, &restFrames);
-        if (seen) continue;
+        if (seen) {
+            ++seen->arrivals;
+            if (r.first > seen->first) {
+                seen->first = r.first;
+                seen->build = r.build;
+            }
+            continue;
+        }
+        r.arrivals = 1;
         Frames busy = busiest(loop, world, scene);
         settle(loop, world, 30);
         r.rest = summarise(restFrames.times);
@@ -206,6 +254,7 @@ int sceneTour(int argc, char** argv) {
     std::printf("every scene, window %dx%d, renderer %s, vsync off, steps of 1/60 s\n", w, h,
                 window->rendererName().c_str());
     std::printf("empty present loop: mean %.3f ms\n\n", e.mean);
+    std::printf("first: the worst first frame over the scene's arrivals (its world build in it)\n");
     std::printf("%-20s %8s %8s %8s %7s %8s %8s %7s %9s %9s\n", "scene (ms)", "rest", "busy",
                 "worst", "busy/r", "first", "build", "first/r", "scr rest", "scr busy");
     bool pass = true;
@@ -220,14 +269,21 @@ int sceneTour(int argc, char** argv) {
     for (const Row& r : rows) {
         const double firstRatio = r.rest.mean > 0 ? r.first / r.rest.mean : 0;
         const bool overdrawOk = r.screensBusy <= kOverdrawTarget + 1e-9;
-        const bool firstOk = firstRatio <= kFirstFrameTarget;
+        const bool appStart = r.scene == 0;  // no scene change leads there
+        const bool firstOk = appStart || firstRatio <= kFirstFrameTarget;
         pass = pass && overdrawOk && firstOk;
         std::string what = std::string(sceneName(r.scene)) + ": busiest overdraw <= 1.5 screens";
         std::printf("%-58s %10.2f   %s\n", what.c_str(), r.screensBusy,
                     overdrawOk ? "met" : "NOT MET");
-        what = std::string(sceneName(r.scene)) + ": first frame <= 2 x steady";
-        std::printf("%-58s %9.2fx   %s (first frame less its world build: %.2fx)\n", what.c_str(),
-                    firstRatio, firstOk ? "met" : "NOT MET",
+        if (appStart) {
+            std::printf("%-58s %9.2fx   (the app's first frame: start-up's target)\n",
+                        "0 start screen: first frame / steady", firstRatio);
+            continue;
+        }
+        what = std::string(sceneName(r.scene)) + ": first frame <= 2 x steady (" +
+               std::to_string(r.arrivals) + (r.arrivals > 1 ? " arrivals)" : " arrival)");
+        std::printf("%-58s %9.2fx   %s (less its world build: %.2fx)\n", what.c_str(), firstRatio,
+                    firstOk ? "met" : "NOT MET",
                     r.rest.mean > 0 ? (r.first - r.build) / r.rest.mean : 0);
     }
     return pass ? 0 : 1;

@@ -244,10 +244,6 @@ void CanvasRenderer::draw(World& world, int width, int height) {
              static_cast<float>(lb_.offsetY + lb_.viewHeight)};
     current_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
-    SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
-    SDL_RenderSetClipRect(r_, &view);
     if (world.sceneLoads() != warmedLoads_) {
         warmedLoads_ = world.sceneLoads();
         warmHiddenSprites(world);
@@ -269,6 +265,30 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     vignetteCells_ = false;
     size_t first = 0;
     while (first < items_.size() && items_[first].skip) ++first;
+    // The target is cleared every frame anyway: a flat opaque colour over the whole view (a
+    // backdrop that flashes) comes with the clear instead of a second fill of the screen.
+    SDL_Color clear{0, 0, 0, 255};
+    if (first < items_.size() && flatBackdrop(items_[first], clear)) {
+        items_[first].skip = true;
+        ++counting_.drawn;
+        ++first;
+        while (first < items_.size() && items_[first].skip) ++first;
+    }
+    SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(r_);
+    if (clear.r || clear.g || clear.b) {  // the letterbox stays black
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        int tw = 0, th = 0;
+        SDL_GetRendererOutputSize(r_, &tw, &th);
+        const SDL_Rect bars[4] = {{0, 0, tw, lb_.offsetY},
+                                  {0, lb_.offsetY + lb_.viewHeight, tw, th},
+                                  {0, 0, lb_.offsetX, th},
+                                  {lb_.offsetX + lb_.viewWidth, 0, tw, th}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+    }
+    SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
+    SDL_RenderSetClipRect(r_, &view);
     if (first < items_.size() && drawScreenLayer(items_[first], world)) {
         items_[first].skip = true;
         ++counting_.drawn;
@@ -418,6 +438,18 @@ void CanvasRenderer::skipCovered() {
             ++counting_.covered;
         }
     }
+}
+
+// A plain rectangle of opaque colour over the whole view, the first thing drawn: its colour.
+bool CanvasRenderer::flatBackdrop(const Item& base, SDL_Color& colour) {
+    if (!base.img || base.text || base.line || !base.img->sprite.empty() ||
+        base.img->cornerRadius > 0 || area(base.solid) <= 0)
+        return false;
+    if (dynamic_cast<const SpriteRenderer*>(base.img)) return false;  // may carry an outline
+    const Rect& s = base.solid;
+    if (s.x0 > view_.x0 || s.y0 > view_.y0 || s.x1 < view_.x1 || s.y1 < view_.y1) return false;
+    colour = toSdl(base.img->color, base.alpha);
+    return colour.a == 255;
 }
 
 // The first thing drawn, when it is opaque art over the whole view: the screen layer, drawn

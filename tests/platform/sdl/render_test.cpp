@@ -495,6 +495,59 @@ TEST_F(RenderTest, WhatOpaqueImagesHideWhollyIsNotDrawn) {
     }
 }
 
+// A flat opaque backdrop over the whole view comes with the clear: the view takes its colour
+// (and every change of it, as a flash tweens it), the letterbox stays black, and the pixels
+// filled are only those of what is drawn over it. A backdrop short of the view is drawn as usual.
+TEST_F(RenderTest, FlatBackdropComesWithTheClear) {
+    struct Case {
+        const char* what;
+        int w, h;
+        float backdropW;
+        bool cleared;
+    } cases[] = {
+        {"the view's shape", 375, 812, kCanvasWidth, true},
+        {"letterboxed at the sides", 500, 812, kCanvasWidth, true},
+        {"letterboxed above and below", 375, 1000, kCanvasWidth, true},
+        {"short of the view", 375, 812, kCanvasWidth - 300, false},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        OffscreenRenderer off(c.w, c.h);
+        ASSERT_TRUE(off.ok());
+        GameObject& canvas = createCanvas(host.world(), "Canvas", 0);
+        GameObject& bg = host.world().createObject("Background", &canvas);
+        bg.size = {c.backdropW, kCanvasHeight};
+        Image& backdrop = bg.addComponent<Image>();
+        GameObject& spot = host.world().createObject("Spot", &bg);
+        spot.size = {200, 200};
+        spot.addComponent<Image>().color = Color::hex(0x0000FF);
+        const Letterbox lb = Letterbox::fit(c.w, c.h);
+        auto px = [&](Vec2 p) {
+            Vec2 q = lb.toPixels(p);
+            return rgb(off.pixel(static_cast<int>(q.x), static_cast<int>(q.y)));
+        };
+        for (uint32_t colour : {0xEEE9FFu, 0xFF6B6Bu}) {  // at rest, then mid-flash
+            backdrop.color = Color::hex(colour);
+            off.render(host.world());
+            const Rgb want = rgb(colour);
+            EXPECT_TRUE(near(px({-350, 1100}), want)) << c.what;
+            EXPECT_TRUE(near(px({0, 0}), kBlue)) << c.what;
+            if (lb.offsetX > 0) {
+                EXPECT_TRUE(near(rgb(off.pixel(0, c.h / 2)), kBlack)) << c.what;
+            }
+            if (lb.offsetY > 0) {
+                EXPECT_TRUE(near(rgb(off.pixel(c.w / 2, 0)), kBlack)) << c.what;
+            }
+            if (c.cleared) {
+                EXPECT_LT(off.stats().screens, 0.05) << c.what << ": only the spot is filled";
+            } else {
+                EXPECT_GT(off.stats().screens, 0.7) << c.what;
+                EXPECT_TRUE(near(px({-560, 0}), kBlack)) << c.what << ": beside the backdrop";
+            }
+        }
+    }
+}
+
 // The background with the vignette in one layer, the plain background under what is drawn on
 // top and the vignette over it, gives the picture of the vignette drawn over everything.
 TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
