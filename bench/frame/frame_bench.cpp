@@ -362,12 +362,14 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
 int sceneMoment(int argc, char** argv);  // scene_moment.cpp
 int sceneTour(int argc, char** argv);    // scene_tour.cpp
 int mapLength(int argc, char** argv);    // scene_tour.cpp
+int soak(int argc, char** argv);         // soak.cpp
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "all";
     if (mode == "scene1") return sceneMoment(argc, argv);
     if (mode == "scenes") return sceneTour(argc, argv);
     if (mode == "maplength") return mapLength(argc, argv);
+    if (mode == "soak") return soak(argc, argv);
     if (mode == "busy" || mode == "empty") {
         wyr::log::setStderr(false);
         return measure(mode == "busy", argc > 2 ? std::atoi(argv[2]) : 600);

@@ -28,7 +28,7 @@ inline double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// What app::GameServices::create(dataDir, true, {}) makes, and its install().
+// What app::GameServices::create(dataDir, withSound, {}) makes, and its install().
 struct Services {
     std::unique_ptr<wyr::KeyValueStore> store;
     std::unique_ptr<wyr::audio::Mixer> mixer;
@@ -39,9 +39,9 @@ struct Services {
     std::unique_ptr<wyr::services::LocalAttribution> attribution;
     std::unique_ptr<wyr::services::HouseAdMediation> ads;
 
-    explicit Services(const std::string& dataDir) {
+    explicit Services(const std::string& dataDir, bool withSound = true) {
         store = wyr::openSqliteStore(dataDir + "/progress.sqlite");
-        mixer = wyr::audio::Mixer::open();
+        mixer = withSound ? wyr::audio::Mixer::open() : wyr::audio::Mixer::openNull();
         haptics = std::make_unique<wyr::services::RecordingHaptics>();
         settings = std::make_unique<wyr::Settings>(online::loadSettings(dataDir));
         events = std::make_unique<wyr::services::EventLog>(dataDir + "/events.jsonl");

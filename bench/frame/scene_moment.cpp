@@ -341,10 +341,10 @@ int sceneMoment(int argc, char** argv) {
     const bool meanOk = ratio <= kMeanRatioTarget;
     const bool worstOk = a.worst <= kWorstFrameTargetMs;
     std::printf("\n%-44s %8s %8s %8s\n", "target (ms)", "moment", "rest", "ratio");
-    std::printf("%-44s %8.3f %8.3f %8.2f   %s\n", "mean frame <= 1.5 x scene 1 at rest", a.mean,
-                rest.mean, ratio, meanOk ? "pass" : "FAIL");
+    std::printf("%-44s %8.3f %8.3f %8.2f   %s\n", "scene 1 moment: mean <= 1.5 x at rest", a.mean,
+                rest.mean, ratio, meanOk ? "met" : "NOT MET");
     std::printf("%-44s %8.3f %8s %8s   %s (run %zu, %.2f s after the answer)\n",
-                "worst frame of the moment <= 8 ms", a.worst, "", "", worstOk ? "pass" : "FAIL",
+                "scene 1 moment: worst frame <= 8 ms", a.worst, "", "", worstOk ? "met" : "NOT MET",
                 worstRun + 1, static_cast<double>(worstAt) * kStep);
     std::printf("%-44s %8.3f %8.3f %8.2f   (for reading the above, no target)\n",
                 "the moment beside the empty loop", a.mean, e.mean,
