@@ -1,7 +1,8 @@
 // The game binary on the QA scripts beside this file: a first launch played through level 1 into
 // level 2, quit there, and a relaunch that must pick up the saved progress; and the whole path
 // from a first launch through the first mini-game stop into the level after it, quit in the middle
-// of a mini-game, and the relaunch onto the map with nothing lost.
+// of a mini-game, and the relaunch onto the map with nothing lost that plays on through the other
+// two kinds of stop.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -60,7 +61,7 @@ TEST_F(LoopTest, FirstLaunchThroughLevelOneThenRelaunchMidLevelTwo) {
     EXPECT_EQ(again.status, 0) << again.report;
 }
 
-TEST_F(LoopTest, WholeGameThroughTheFirstMiniGameStopThenRelaunchFromTheMiddleOfAMiniGame) {
+TEST_F(LoopTest, WholeGameThroughEveryKindOfStopWithARelaunchFromTheMiddleOfAMiniGame) {
     const GameRun first = play("whole_game.wyr", dataDir);
     EXPECT_EQ(first.status, 0) << first.report;
     const GameRun again = play("whole_game_relaunch.wyr", dataDir);
