@@ -30,7 +30,7 @@ namespace scenes {
 struct MiniGameSceneOptions {
     std::string background = "bg_question";  // sprite of the full-screen background
     std::string endTitle = "WELL DONE!";     // the end panel's title (a game may rewrite it)
-    bool endPanel = true;  // the bonus round pays nothing and has no end panel
+    bool endPanel = true;                    // the bonus round pays nothing and has no end panel
 };
 
 struct MiniGameScene {
@@ -39,7 +39,7 @@ struct MiniGameScene {
     wyr::Text* moneyText = nullptr;     // the saved coin total of the top row
     wyr::GameObject* settingsPanel = nullptr;
     EndMiniGamePanel* endPanel = nullptr;  // null without one
-    wyr::Text* endTitle = nullptr;  // first child of the content's third child
+    wyr::Text* endTitle = nullptr;         // first child of the content's third child
     ExampleGUI* hub = nullptr;
     TevoDemoScript* ads = nullptr;
     SaveLoadManager* saveLoad = nullptr;

@@ -1,6 +1,5 @@
 #include "scenes/SceneList.h"
 
-#include "platform/ui/ui.h"
 #include "scenes/DragDropScene.h"
 #include "scenes/MapScene.h"
 #include "scenes/MatchingScene.h"
@@ -12,13 +11,6 @@
 namespace scenes {
 
 std::vector<wyr::SceneBuilder> sceneList() {
-    // Scenes are filled in as the game grows; until then a slot is a plain canvas.
-    [[maybe_unused]] auto placeholder = [](wyr::World& w) {
-        wyr::GameObject& canvas = wyr::createCanvas(w, "Canvas", 0);
-        auto& bg = w.createObject("Background", &canvas);
-        bg.size = {wyr::kCanvasWidth, wyr::kCanvasHeight};
-        bg.addComponent<wyr::Image>().color = wyr::Color::hex(0x7B5CFA);
-    };
     return {
         buildStartScene,         // 0: start screen
         buildQuestionScene,      // 1: question scene, slider mechanic
