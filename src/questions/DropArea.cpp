@@ -18,5 +18,6 @@ void DropArea::onDrop(wyr::PointerEventData& e) {
         landed->setActive(true);
         wyr::tweenScale(*landed, 1, 0.3f).from(0.f).ease(wyr::Ease::OutBack);
     }
+    onLanded.invoke();
     item->DragDropSelector(areaSide);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SFXManager.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/pointer.h"
 #include "questions/DragDrop.h"
@@ -60,6 +61,11 @@ GameObject& worldLook(World& w, GameObject& figure, const char* name, const std:
     s.material.outlineColor = pal::white;
     s.material.outlineWidth = 9;
     return g;
+}
+
+// A figure taken by a side answers with the slider's choice sound and its light haptic.
+void landedFeedback() {
+    SFXManager::Instance()->PlaySoundEffect("Choice");
 }
 
 void setOutline(wyr::ObjectHandle look, bool on) {
@@ -167,6 +173,7 @@ void worldPair(GameObject& root, const content::Figure& f) {
                         .from(1.2f)
                         .ease(wyr::Ease::OutBack);
                     otherRef->unMakeShadow();
+                    landedFeedback();
                 },
                 "figure dropped");
         });
@@ -205,6 +212,7 @@ void canvasPair(GameObject& root, const content::Figure& f) {
         auto& drop = area.gameObject().addComponent<DropArea>();
         drop.areaSide = side;
         drop.landedLook = landed.handle();
+        drop.onLanded.add(landedFeedback, "choice sound");
         // While the figure is held over it, the side's cloud lights (the figure is held while
         // its group lets hits through and is still in sight).
         auto& hover = area.gameObject().addComponent<wyr::PointerEvents>();

@@ -42,6 +42,17 @@ testsupport::Outcome play(const fs::path& wyr, const fs::path& dir, const char* 
                             "' --script '" + (kSource / "tests/qa" / script).string() + "'");
 }
 
+int count(const std::string& output, const std::string& text) {
+    int n = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// A figure taken by a side answers as the slider does: the choice sound with its light haptic,
+// once per answer.
+constexpr const char* kChoiceHaptic = "\"text\":\"haptic: light impact\"";
+
 void expectClean(const testsupport::Outcome& r) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("\"event\":\"done\",\"failed\":0"), std::string::npos) << r.output;
@@ -60,7 +71,9 @@ TEST(DragAppTest, FirstLaunchDragsThenSlidesThenDragsWithTheSeededShares) {
                      "('questions/Question1','left',30),('questions/Question1','right',70),"
                      "('questions/Question2','left',120),('questions/Question2','right',80),"
                      "('questions/Question3','left',10),('questions/Question3','right',10)"));
-    expectClean(play(wyr, dir, "drag_first_launch.wyr", 0));
+    testsupport::Outcome r = play(wyr, dir, "drag_first_launch.wyr", 0);
+    expectClean(r);
+    EXPECT_EQ(count(r.output, kChoiceHaptic), 3) << "two drops and a slider answer";
     for (const char* shot : {"drag-tutorial.png", "drag-held.png", "drag-answered.png"})
         EXPECT_GT(fs::file_size(dir / "docs" / shot), 1000u) << shot;
     fs::remove_all(dir);
@@ -82,7 +95,9 @@ TEST(DragAppTest, CanvasFigureSpringsHomeThenDropsOnTheLeftWithTheSeededShares) 
     }
     ASSERT_TRUE(seed(dir / "data" / "stats.sqlite",
                      "('questions/Question15','left',90),('questions/Question15','right',10)"));
-    expectClean(play(wyr, dir, "drag_canvas.wyr", 1));
+    testsupport::Outcome r = play(wyr, dir, "drag_canvas.wyr", 1);
+    expectClean(r);
+    EXPECT_EQ(count(r.output, kChoiceHaptic), 1) << "the drop; letting go elsewhere is silent";
     fs::remove_all(dir);
 }
 
