@@ -181,6 +181,10 @@ std::vector<Figure> parseFigures(const std::string& text, const std::string& art
                 !artExists(artDir, *look))
                 report(problems, kFiguresFile, record,
                        std::string(field) + " look \"" + *look + "\" does not exist in assets/art");
+        // One sprite for both is one look: the player could not see the figure taken in hand.
+        if (problems.size() == before && f.idle == f.held)
+            report(problems, kFiguresFile, record,
+                   "held look \"" + f.held + "\" is the idle look; a figure needs two looks");
         if (problems.size() == before) out.push_back(std::move(f));
     }
     return out;

@@ -43,13 +43,16 @@ class AppTest : public ::testing::Test {
     }
     // An asset directory whose questions file is `questions`; art and the other data are the real
     // ones.
-    std::string brokenAssets(const std::string& questions) {
+    std::string brokenAssets(const std::string& questions, const std::string& figures = {}) {
         fs::path a = dir_ / "assets";
         fs::create_directories(a / "data");
         fs::create_directory_symlink(kAssets / "art", a / "art");
         fs::create_directory_symlink(kAssets / "audio", a / "audio");
         fs::copy_file(kAssets / "data" / "cards.json", a / "data" / "cards.json");
-        fs::copy_file(kAssets / "data" / "figures.json", a / "data" / "figures.json");
+        if (figures.empty())
+            fs::copy_file(kAssets / "data" / "figures.json", a / "data" / "figures.json");
+        else
+            std::ofstream(a / "data" / "figures.json") << figures;
         fs::copy_file(kAssets / "data" / "slide_to_side.json", a / "data" / "slide_to_side.json");
         std::ofstream(a / "data" / "questions.json") << questions;
         return a.string();
@@ -93,6 +96,30 @@ TEST_F(AppTest, BrokenContentIsNamedAndStopsTheStartCleanly) {
         EXPECT_EQ(start.status, 1) << mode << "\n" << start.output;
         EXPECT_NE(start.output.find(problem), std::string::npos) << mode << "\n" << start.output;
     }
+}
+
+// A drag-and-drop question must name a figure the player can take in hand, with both its looks.
+TEST_F(AppTest, CheckContentRefusesADragQuestionWithoutAPlayableFigure) {
+    const std::string questions =
+        R"({"questions": [{"questionNo": 1, "mechanic": "DragDrop", "keyword": "k", )"
+        R"("leftOption": "a", "rightOption": "b", "figure": "unicorn"}, )"
+        R"({"questionNo": 2, "mechanic": "DragDrop", "keyword": "k", "leftOption": "c", )"
+        R"("rightOption": "d", "figure": "cat"}, )"
+        R"({"questionNo": 3, "mechanic": "DragDrop", "keyword": "k", "leftOption": "e", )"
+        R"("rightOption": "f", "figure": "astronaut"}]})";
+    const std::string figures =
+        R"({"figures": [{"name": "cat", "pair": "canvas", "idle": "figure_cat_idle"}, )"
+        R"({"name": "astronaut", "pair": "world", "idle": "figure_astronaut_idle", )"
+        R"("held": "figure_astronaut_held"}]})";
+    Outcome r =
+        run(app("--check-content", "WYR_ASSET_DIR='" + brokenAssets(questions, figures) + "'"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* problem :
+         {"figures.json record 1: held is missing",
+          "questions.json record 1: figure \"unicorn\" is not one of figures.json",
+          "questions.json record 2: figure \"cat\" is not one of figures.json"})
+        EXPECT_NE(r.output.find(problem), std::string::npos) << problem << "\n" << r.output;
+    EXPECT_EQ(r.output.find("record 3"), std::string::npos) << r.output;
 }
 
 }  // namespace

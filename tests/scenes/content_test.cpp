@@ -1,12 +1,13 @@
 // The content files: the shipped catalogue and cards pass, and each kind of broken record is
 // reported by file and record.
 #include "questions/Content.h"
-#include "questions/ContentReview.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "questions/ContentReview.h"
 
 namespace {
 
@@ -170,6 +171,11 @@ TEST(Content, BrokenFiguresAreNamed) {
         {"look without art",
          figures(R"("name": "dog", "pair": "world", "idle": "figure_cat_idle", "held": "dog_up")"),
          "figures.json record 2: held look \"dog_up\" does not exist in assets/art"},
+        {"one look for both",
+         figures(R"("name": "dog", "pair": "world", "idle": "figure_cat_idle", )"
+                 R"("held": "figure_cat_idle")"),
+         "figures.json record 2: held look \"figure_cat_idle\" is the idle look; a figure needs "
+         "two looks"},
         {"unknown pair",
          figures(R"("name": "dog", "pair": "table", "idle": "figure_cat_idle", )"
                  R"("held": "figure_cat_held")"),
