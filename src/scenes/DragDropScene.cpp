@@ -18,6 +18,7 @@
 #include "scenes/TouchWatcher.h"
 #include "ui/SettingsUI.h"
 #include "ui/TutorialHands.h"
+#include "ui/UIEffects.h"
 
 namespace scenes {
 
@@ -63,6 +64,17 @@ GameObject& worldLook(World& w, GameObject& figure, const char* name, const std:
     return g;
 }
 
+// The figure at rest breathes, a slow pulse of a few percent, so it reads as something to pick
+// up. Only the idle look pulses: the held look and the figure's own scale belong to the drag.
+void breathe(GameObject& idleLook) {
+    auto& pulse = idleLook.addComponent<ScaleUpDownUIEffect>();
+    pulse.staticScaler = true;
+    pulse.scaleUpValue = 0.04f;
+    pulse.scaleEffectTime = 0.9f;
+    pulse.scaleStartWaitTime = 0.6f;
+    pulse.easeType = wyr::Ease::InOutSine;
+}
+
 // A figure taken by a side answers with the slider's choice sound and its light haptic.
 void landedFeedback() {
     SFXManager::Instance()->PlaySoundEffect("Choice");
@@ -86,6 +98,7 @@ void worldPair(GameObject& root, const content::Figure& f) {
     auto& hit = fig.addComponent<wyr::HitArea>();
     hit.size = fig.size;
     GameObject& idle = worldLook(w, fig, "Idle", f.idle);
+    breathe(idle);
     GameObject& held = worldLook(w, fig, "Held", f.held);
     held.setActive(false);
     auto& character = fig.addComponent<DragDropNew>();
@@ -195,6 +208,7 @@ void canvasPair(GameObject& root, const content::Figure& f) {
     grip.raycastTarget = true;
     wyr::FadeGroup& group = fig.addComponent<wyr::FadeGroup>();
     GameObject& idle = image(w, fig, "Idle", f.idle, {0, 0}, kFigureSize).gameObject();
+    breathe(idle);
     GameObject& held = image(w, fig, "Held", f.held, {0, 0}, kFigureSize).gameObject();
     held.setActive(false);
     auto& item = fig.addComponent<DragDrop>();
