@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/log.h"
 #include "platform/remote_db/remote_db.h"
 
 namespace {
@@ -517,9 +518,26 @@ double throughProxies(const std::vector<int>& proxies, const std::vector<int>& s
     return exact ? seconds : -1;
 }
 
+// The one-minute load average: client, proxies and servers share this machine's cores, so the
+// figures mean little without what else was running.
+double loadAverage() {
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
 // Bare HINCRBY to one server beside the client through the proxies over 1, 2, 4 ... maxShards
 // servers, 64 connections at depth 1, rounds alternating; then the targets.
 int benchShards(int maxShards, int proxiesPerShard, int perThread, int rounds) {
+    // Every client says once that it found a proxy: hundreds of the same line. Only warnings and
+    // errors reach the terminal.
+    wyr::log::setStderr(false);
+    wyr::log::addSink([](const wyr::LogLine& line) {
+        if (line.level != wyr::LogLevel::Info) std::fprintf(stderr, "%s\n", line.text.c_str());
+    });
     const std::string redis = findRedisServer(), nutcracker = findNutcracker();
     if (redis.empty() || nutcracker.empty()) {
         std::printf("redis-server or nutcracker not found (scripts/deps): no sharded rows\n");
@@ -559,6 +577,7 @@ int benchShards(int maxShards, int proxiesPerShard, int perThread, int rounds) {
         }
     }
     const int threads = 64, questions = 1024;
+    const double loadBefore = loadAverage();
     const long total = static_cast<long>(threads) * perThread;
     const std::string where = std::to_string(threads) + " connections, depth 1";
     Row bare{"redis   bare HINCRBY, one server, " + where, total, 1e9, true};
@@ -617,6 +636,8 @@ int benchShards(int maxShards, int proxiesPerShard, int perThread, int rounds) {
         std::printf("%-70s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
                     r.rate(), ratio.c_str(), r.exact ? "yes" : "LOST");
     }
+    std::printf("machine: %u cores, load average %.1f at the start, %.1f at the end\n",
+                std::thread::hardware_concurrency(), loadBefore, loadAverage());
     const bool scales = scale >= 2.5, close = share >= 0.70;
     std::printf("target: %d shards >= 2.5 x one shard through the proxy: %.2f x: %s\n", maxShards,
                 scale, scales ? "met" : "not met");
