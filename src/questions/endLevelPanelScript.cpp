@@ -7,8 +7,8 @@
 #include "online/ExampleGUI.h"
 #include "online/TevoDemoScript.h"
 #include "platform/engine/log.h"
-#include "platform/tween/tween.h"
 #include "questions/QuestionManager.h"
+#include "ui/EndPanelOpening.h"
 
 WYR_METHODS(endLevelPanelScript, WYR_M(makeEndGame), WYR_M(openPhase), WYR_M(unlockCardCoinButton),
             WYR_M(unlockCardAdsButton), WYR_M(unlockCardAdsButtonSuccess), WYR_M(unlcokingPhase),
@@ -27,11 +27,6 @@ const std::string& cardText(const std::vector<std::string>& texts, int index) {
                                                                 : texts.front();
 }
 
-void popIn(wyr::GameObject& o) {
-    o.setActive(true);
-    wyr::tweenScale(o, 1, 0.25f).from(wyr::Vec3{0, 0, 0});
-}
-
 void makeUnpressable(wyr::ObjectHandle o) {
     if (auto* b = o->getComponent<wyr::Button>()) b->interactable = false;
 }
@@ -43,28 +38,14 @@ void endLevelPanelScript::start() {
 }
 
 void endLevelPanelScript::makeEndGame() {
-    gameObject().child(0)->setActive(true);
-    if (wyr::GameObject* p = gameObject().parent())
-        if (auto* canvas = p->getComponent<wyr::Canvas>()) canvas->sortingOrder = 6;
+    end_panels::showOverScene(gameObject());
     unlockedContentText->text = cardText(unlockedContent, index);
     locakedContentText->text = cardText(locakedContent, index);
     startSequence("openPhase");
 }
 
 wyr::Sequence endLevelPanelScript::openPhase() {
-    wyr::WaitSeconds first{1};
-    co_await first;
-    popIn(*rewardedButton);
-    wyr::WaitSeconds second{2};
-    co_await second;
-    popIn(*coinButton);
-    wyr::WaitSeconds third{1};
-    co_await third;
-    popIn(*nextButton);
-    wyr::WaitSeconds last{0.1};
-    co_await last;
-    for (wyr::ObjectHandle& k : konfeti)
-        if (wyr::GameObject* o = k.get()) o->setActive(false);
+    return end_panels::popInButtons(rewardedButton, coinButton, nextButton, konfeti);
 }
 
 void endLevelPanelScript::UnlockCard() {
