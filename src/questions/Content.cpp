@@ -22,15 +22,6 @@ void report(std::vector<Problem>& out, const char* file, int record, std::string
     out.push_back({file, record, std::move(message)});
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; players of the check care
-// about the rest ("parse error at line 3, column 5: ...").
-std::string parseMessage(const std::exception& e) {
-    std::string m = e.what();
-    if (m.rfind("[json.exception.", 0) == 0)
-        if (auto close = m.find("] "); close != std::string::npos) m.erase(0, close + 2);
-    return m;
-}
-
 // The top-level array `key` of an object, or null with a problem.
 const json* topArray(const std::string& text, const char* file, const char* key, json& doc,
                      std::vector<Problem>& problems) {
@@ -76,15 +67,6 @@ bool textField(const json& rec, const char* name, const char* file, int record, 
 bool artExists(const std::string& artDir, const std::string& sprite) {
     std::error_code ec;
     return artDir.empty() || std::filesystem::is_regular_file(artDir + "/" + sprite + ".svg", ec);
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 // A slider question shows a picture, or the generic figure in its place.
@@ -135,6 +117,34 @@ std::string Problem::text() const {
 
 std::string assetDirectory() {
     return wyr::assetDirectory();
+}
+
+bool readDataFile(const std::string& assetDir, const char* file, std::string& text,
+                  std::vector<Problem>& problems) {
+    std::ifstream in(assetDir + "/data/" + file, std::ios::binary);
+    if (!in) {
+        report(problems, file, -1, "cannot be read from " + assetDir + "/data");
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; players of the check care
+// about the rest ("parse error at line 3, column 5: ...").
+std::string parseMessage(const std::exception& e) {
+    std::string m = e.what();
+    if (m.rfind("[json.exception.", 0) == 0)
+        if (auto close = m.find("] "); close != std::string::npos) m.erase(0, close + 2);
+    return m;
+}
+
+size_t characters(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+    return n;
 }
 
 const Figure* findFigure(const std::vector<Figure>& figures, const std::string& name) {
@@ -275,17 +285,11 @@ Cards parseCards(const std::string& text, std::vector<Problem>& problems) {
 Content load(const std::string& assetDir) {
     Content c;
     std::string text;
-    if (!readFile(assetDir + "/data/" + kFiguresFile, text))
-        report(c.problems, kFiguresFile, -1, "cannot be read from " + assetDir + "/data");
-    else
+    if (readDataFile(assetDir, kFiguresFile, text, c.problems))
         c.figures = parseFigures(text, assetDir + "/art", c.problems);
-    if (!readFile(assetDir + "/data/" + kQuestionsFile, text))
-        report(c.problems, kQuestionsFile, -1, "cannot be read from " + assetDir + "/data");
-    else
+    if (readDataFile(assetDir, kQuestionsFile, text, c.problems))
         c.questions = parseQuestions(text, assetDir + "/art", c.figures, c.problems);
-    if (!readFile(assetDir + "/data/" + kCardsFile, text))
-        report(c.problems, kCardsFile, -1, "cannot be read from " + assetDir + "/data");
-    else
+    if (readDataFile(assetDir, kCardsFile, text, c.problems))
         c.cards = parseCards(text, c.problems);
     return c;
 }

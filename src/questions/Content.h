@@ -4,6 +4,8 @@
 // cards (data/cards.json). Loading
 // validates every record and reports each problem by file and record, so a broken data file is a
 // clear message instead of a broken scene.
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,15 @@ struct Content {
 
 // The asset directory the game reads (env WYR_ASSET_DIR, else the build's default).
 std::string assetDirectory();
+
+// What every content file's loading shares. Reads assetDir/data/`file` into `text`; when it cannot
+// be read, reports so for `file` and returns false.
+bool readDataFile(const std::string& assetDir, const char* file, std::string& text,
+                  std::vector<Problem>& problems);
+// A JSON parse error without nlohmann's "[json.exception.parse_error.101] " prefix.
+std::string parseMessage(const std::exception& e);
+// Characters, not bytes: UTF-8 continuation bytes do not count.
+size_t characters(const std::string& s);
 
 // Parses and checks one file's text. `artDir` is where pictures must exist ("" skips that check).
 // Records with problems are left out of the result; the problems say why. A drag-and-drop

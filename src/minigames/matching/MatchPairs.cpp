@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 namespace content {
 
@@ -17,12 +15,6 @@ constexpr std::array<const char*, kQuestionMatchTitleTypes> kTitles{
 
 void report(std::vector<Problem>& out, int record, std::string message) {
     out.push_back({kFile, record, std::move(message)});
-}
-
-size_t characters(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-    return n;
 }
 
 std::vector<std::string> words(const std::string& text) {
@@ -143,14 +135,9 @@ std::vector<QuestionMatchSO> parseMatchPairs(const std::string& text,
 
 std::vector<QuestionMatchSO> loadMatchPairs(const std::string& assetDir,
                                             std::vector<Problem>& problems) {
-    std::ifstream in(assetDir + "/data/" + kFile, std::ios::binary);
-    if (!in) {
-        report(problems, -1, "cannot be read from " + assetDir + "/data");
-        return {};
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseMatchPairs(ss.str(), problems);
+    std::string text;
+    if (!readDataFile(assetDir, kFile, text, problems)) return {};
+    return parseMatchPairs(text, problems);
 }
 
 }  // namespace content

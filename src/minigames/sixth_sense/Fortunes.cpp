@@ -1,9 +1,7 @@
 #include "minigames/sixth_sense/Fortunes.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace content {
 
@@ -13,13 +11,6 @@ constexpr const char* kFile = "fortunes.json";
 
 void report(std::vector<Problem>& out, int record, std::string message) {
     out.push_back({kFile, record, std::move(message)});
-}
-
-// Characters, not bytes: UTF-8 continuation bytes do not count.
-size_t characters(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-    return n;
 }
 
 }  // namespace
@@ -70,14 +61,9 @@ std::vector<std::string> parseFortunes(const std::string& text, std::vector<Prob
 }
 
 std::vector<std::string> loadFortunes(const std::string& assetDir, std::vector<Problem>& problems) {
-    std::ifstream in(assetDir + "/data/" + kFile, std::ios::binary);
-    if (!in) {
-        report(problems, -1, "cannot be read from " + assetDir + "/data");
-        return {};
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseFortunes(ss.str(), problems);
+    std::string text;
+    if (!readDataFile(assetDir, kFile, text, problems)) return {};
+    return parseFortunes(text, problems);
 }
 
 }  // namespace content

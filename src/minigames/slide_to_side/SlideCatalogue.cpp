@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <tuple>
 
 namespace slide_catalogue {
@@ -52,14 +50,6 @@ std::string folded(const std::string& s) {
     return out;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what matters.
-std::string parseMessage(const std::exception& e) {
-    std::string m = e.what();
-    if (m.rfind("[json.exception.", 0) == 0)
-        if (auto close = m.find("] "); close != std::string::npos) m.erase(0, close + 2);
-    return m;
-}
-
 }  // namespace
 
 Catalogue parse(const std::string& text) {
@@ -69,7 +59,7 @@ Catalogue parse(const std::string& text) {
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        check.file("not valid JSON: " + parseMessage(e));
+        check.file("not valid JSON: " + content::parseMessage(e));
         return c;
     }
     if (!doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
@@ -146,16 +136,10 @@ Catalogue parse(const std::string& text) {
 }
 
 Catalogue load(const std::string& assetDir) {
-    const std::string path = assetDir + "/data/" + kFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Catalogue c;
-        c.problems.push_back({kFile, -1, "cannot be read from " + assetDir + "/data"});
-        return c;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str());
+    Catalogue c;
+    std::string text;
+    if (!content::readDataFile(assetDir, kFile, text, c.problems)) return c;
+    return parse(text);
 }
 
 }  // namespace slide_catalogue
