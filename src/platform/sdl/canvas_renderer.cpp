@@ -262,6 +262,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
                 alpha, true);
     }
     skipCovered();
+    uploadAhead();
     vignetteCells_ = false;
     size_t first = 0;
     while (first < items_.size() && items_[first].skip) ++first;
@@ -437,6 +438,30 @@ void CanvasRenderer::skipCovered() {
             it.skip = true;
             ++counting_.covered;
         }
+    }
+}
+
+// New glyphs and sprite rasters go into the atlas before anything is drawn: software GL makes an
+// upload into a texture that queued draws sample wait until those draws are rasterised, so a
+// label laid out mid-frame (every label of a scene's first frame) stalled on all drawn before it.
+void CanvasRenderer::uploadAhead() {
+    for (const Item& it : items_) {
+        if (it.skip) continue;
+        if (it.text && !it.text->text.empty() && text_.usable() &&
+            it.text->fontSize * it.m.scaleY() >= 1)
+            text_.layout(*it.text, *it.o, it.m.scaleY(), frame_);
+        if (!it.img || it.img->sprite.empty()) continue;
+        // The size drawImage asks for.
+        const Image& img = *it.img;
+        Rect r = localRect(*it.o);
+        float pxW = (r.x1 - r.x0) * it.m.scaleX(), pxH = (r.y1 - r.y0) * it.m.scaleY();
+        float nw = 0, nh = 0;
+        if (img.preserveAspect && sprites_.naturalSize(img.sprite, nw, nh) && nw > 0 && nh > 0) {
+            float k = std::min((r.x1 - r.x0) / nw, (r.y1 - r.y0) / nh);
+            pxW = nw * k * it.m.scaleX();
+            pxH = nh * k * it.m.scaleY();
+        }
+        if (pxW >= 0.25f && pxH >= 0.25f) sprites_.get(img.sprite, pxW, pxH);
     }
 }
 

@@ -58,6 +58,7 @@ class CanvasRenderer {
     void collect(GameObject& o, const Affine2& parent, float alpha, bool root);
     bool opaqueImage(const Item& it, Rect& solid);
     void skipCovered();
+    void uploadAhead();
     bool flatBackdrop(const Item& base, SDL_Color& colour);
     bool drawScreenLayer(const Item& base, World& world);
     void markCells(const Rect& px);
