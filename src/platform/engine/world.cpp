@@ -422,6 +422,7 @@ void World::registerComponent(Component& c, std::type_index type) {
     auto entry = std::make_pair(c.object_->handle(), &c);
     byType_[type].push_back(entry);
     allComponents_.push_back(entry);
+    if (c.updates_) updaters_.push_back(entry);
     pendingStart_.push_back(entry);
     GameObject& o = *c.object_;
     if (!o.destroyed_ && o.activeInHierarchy()) {
@@ -695,10 +696,10 @@ void World::step(double dt) {
 
     // update
     {
-        size_t n = allComponents_.size();
+        size_t n = updaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            GameObject* o = allComponents_[i].first.get();
-            Component* c = allComponents_[i].second;
+            GameObject* o = local(updaters_[i].first);
+            Component* c = updaters_[i].second;
             if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy())
                 continue;
             // As guarded(), with the label made only for a failure: this runs for every
@@ -767,6 +768,7 @@ void World::step(double dt) {
     if (freedSinceCompaction_) {
         freedSinceCompaction_ = false;
         std::erase_if(allComponents_, [](auto& e) { return !e.first.get(); });
+        std::erase_if(updaters_, [](auto& e) { return !e.first.get(); });
         for (auto& [t, list] : byType_) std::erase_if(list, [](auto& e) { return !e.first.get(); });
         std::erase_if(creationOrder_, [](auto& h) { return !h.get(); });
     }

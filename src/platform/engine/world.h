@@ -178,6 +178,7 @@ class Component {
     bool woke_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
+    bool updates_ = true;         // false: its class keeps the empty update (left out of the loop)
     uint64_t id_ = 0;             // creation order
 };
 
@@ -200,7 +201,7 @@ class GameObject {
     bool persistent() const;
 
     // hierarchy
-    GameObject* parent() const { return parent_.get(); }
+    GameObject* parent() const;  // below World: a look-up in this object's own world
     void setParent(GameObject* p, bool worldPositionStays = false);
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* child(int i) const;  // throws MissingReference when out of range
@@ -345,6 +346,9 @@ class World {
     GameObject* findObject(std::string_view nameOrPath) const;  // active objects only
     std::vector<GameObject*> roots() const;                     // live roots in creation order
     size_t objectCount() const;
+    // Components made so far (a count that only grows): what depends on the set of components
+    // can look again only when it changed.
+    uint64_t componentsMade() const { return nextComponentId_ - 1; }
 
     // Wakes of components added inside a scope run when the outermost scope ends, so builders
     // can configure fields (and add siblings) before any wake handler sees them.
@@ -364,9 +368,9 @@ class World {
     int sceneCount() const { return static_cast<int>(scenes_.size()); }
     int activeSceneIndex() const { return activeScene_; }
     uint64_t sceneLoads() const { return sceneLoads_; }  // how many loads were served
-    void loadScene(int index);               // served at the end of the frame
-    void loadSceneNow(int index);            // for hosts: before the first frame
-    std::function<void(int)> onSceneLoaded;  // host hook (QA trace)
+    void loadScene(int index);                           // served at the end of the frame
+    void loadSceneNow(int index);                        // for hosts: before the first frame
+    std::function<void(int)> onSceneLoaded;              // host hook (QA trace)
     const std::vector<SceneBuilder>& scenes() const { return scenes_; }
     // The objects of scene `index` in this (scratch) world, no component woken, enabled or
     // started: for looking up what a scene draws before it is loaded. A builder that fails
@@ -417,6 +421,13 @@ class World {
         std::unique_ptr<GameObject> obj;
         uint32_t gen = 1;
     };
+    // A handle known to be of this world, without finding the world by its serial: the parent
+    // walks and the update loop run for every object every frame.
+    GameObject* local(const ObjectHandle& h) const {
+        if (h.gen_ == 0 || h.index_ >= slots_.size()) return nullptr;
+        const Slot& s = slots_[h.index_];
+        return s.gen == h.gen_ ? s.obj.get() : nullptr;
+    }
     struct Delayed {
         ObjectHandle owner;
         Component* comp;
@@ -479,7 +490,13 @@ class World {
     bool freedSinceCompaction_ = false;
     std::vector<std::pair<ObjectHandle, Component*>> wakeQueue_;
     std::vector<std::pair<ObjectHandle, Component*>> allComponents_;
+    std::vector<std::pair<ObjectHandle, Component*>>
+        updaters_;  // those with an update of their own
 };
+
+inline GameObject* GameObject::parent() const {
+    return world_ ? world_->local(parent_) : nullptr;
+}
 
 // ---------------- template implementations ----------------
 
@@ -494,6 +511,10 @@ Ref<T>::Ref(T* c) {
 template <class T, class... Args>
 T& GameObject::addComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    // A class that does not declare update (nor a base between it and Component) names
+    // Component's own; one declared out of reach here counts as an update.
+    if constexpr (requires { &T::update; })
+        c->updates_ = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
     return static_cast<T&>(attach(std::move(c), std::type_index(typeid(T))));
 }
 

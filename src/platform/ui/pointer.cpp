@@ -232,6 +232,25 @@ void PointerRouter::handle(World& world, const Event& e) {
 }
 
 void PointerRouter::updateHover(World& world) {
+    // With nothing listening for enter and exit (the map), no hover test: it visits every
+    // object every frame.
+    if (world.componentsMade() != listenersAt_) {
+        listenersAt_ = world.componentsMade();
+        hoverListeners_.clear();
+        std::function<void(GameObject&)> look = [&](GameObject& o) {
+            for (const auto& c : o.components())
+                if (dynamic_cast<IPointerEnterHandler*>(c.get()) ||
+                    dynamic_cast<IPointerExitHandler*>(c.get())) {
+                    hoverListeners_.push_back(o.handle());
+                    break;
+                }
+            for (int i = 0; i < o.childCount(); ++i) look(*o.child(i));
+        };
+        for (GameObject* root : world.roots()) look(*root);
+    }
+    if (hovered_.empty() && std::none_of(hoverListeners_.begin(), hoverListeners_.end(),
+                                         [](const ObjectHandle& h) { return h.get() != nullptr; }))
+        return;
     std::vector<ObjectHandle> now;
     for (GameObject* g = hitTest(world, state_.position); g; g = g->parent())
         now.push_back(g->handle());

@@ -52,6 +52,9 @@ class PointerRouter final : public System {
     ObjectHandle press_, drag_, downTarget_;
     bool eligibleForClick_ = false;
     std::vector<ObjectHandle> hovered_;
+    // Objects with enter or exit handlers, looked for again when components were made.
+    std::vector<ObjectHandle> hoverListeners_;
+    uint64_t listenersAt_ = ~0ull;
 };
 
 // All drawn canvases, bottom first (the renderer draws in this order, hit tests go top first).

@@ -412,3 +412,54 @@ TEST_F(WorldTest, DryBuildMakesTheObjectsAndRunsNoComponent) {
 
 }  // namespace
 }  // namespace wyr
+
+namespace {
+
+// Components whose class keeps Component's empty update are left out of the update loop; every
+// way of having an update of one's own still gets it every frame, in creation order.
+struct PublicUpdate : Component {
+    WYR_CLASS_NO_METHODS(PublicUpdate)
+  public:
+    std::vector<std::string>* calls = nullptr;
+    void update() override { calls->push_back(gameObject().name()); }
+};
+struct ProtectedUpdate : Component {
+    WYR_CLASS_NO_METHODS(ProtectedUpdate)
+  public:
+    std::vector<std::string>* calls = nullptr;
+
+  protected:
+    void update() override { calls->push_back(gameObject().name()); }
+};
+struct InheritedUpdate : ProtectedUpdate {
+    WYR_CLASS_NO_METHODS(InheritedUpdate)
+};
+struct NoUpdate : Component {
+    WYR_CLASS_NO_METHODS(NoUpdate)
+};
+
+TEST(WorldUpdateTest, EveryOwnOrInheritedUpdateRunsInCreationOrder) {
+    World world;
+    std::vector<std::string> calls;
+    world.createObject("inherited").addComponent<InheritedUpdate>().calls = &calls;
+    world.createObject("public").addComponent<PublicUpdate>().calls = &calls;
+    world.createObject("none").addComponent<NoUpdate>();
+    world.createObject("protected").addComponent<ProtectedUpdate>().calls = &calls;
+    GameObject& off = world.createObject("off");
+    off.addComponent<PublicUpdate>().calls = &calls;
+    off.setActive(false);
+    world.step(1.0 / 60);
+    world.step(1.0 / 60);
+    const std::vector<std::string> once{"inherited", "public", "protected"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(calls, twice);
+    calls.clear();
+    off.setActive(true);  // started next frame, then updated after the others
+    world.step(1.0 / 60);
+    std::vector<std::string> withOff = once;
+    withOff.push_back("off");
+    EXPECT_EQ(calls, withOff);
+}
+
+}  // namespace

@@ -194,6 +194,27 @@ TEST(PointerTest, EnterAndExitReachOtherElementsWhileAPressIsHeld) {
     EXPECT_EQ(events.size(), 3u);
 }
 
+// Frames run with nothing listening for enter and exit (no hover test then); a listener that
+// comes later hears them, and one that goes stops the test again without a stale enter.
+TEST(PointerTest, ListenersAddedLaterHearEnterAndExit) {
+    TestHost host;
+    World& w = host.world();
+    GameObject& c = createCanvas(w, "C", 0);
+    std::vector<std::string> events;
+    GameObject& spot = box(w, c, "Spot", {0, 0}, {200, 200});
+    host.move({0, 0});
+    host.advance(0.1);
+    spot.addComponent<Hover>().events = &events;
+    host.advance(0.1);
+    EXPECT_EQ(events, std::vector<std::string>{"enter Spot"});
+    host.move({400, 400});
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Spot", "exit Spot"}));
+    GameObject& later = box(w, c, "Later", {400, 400}, {200, 200});
+    later.addComponent<Hover>().events = &events;
+    host.advance(0.1);
+    EXPECT_EQ(events.back(), "enter Later");
+}
+
 }  // namespace
 
 namespace {
