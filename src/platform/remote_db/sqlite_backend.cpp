@@ -194,7 +194,7 @@ class SqliteBackend final : public Backend {
             if (report == "ok") return std::nullopt;
         } else if ((rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) {
             return std::nullopt;  // busy or I/O: not a verdict on the file; later steps report it
- } else {
+        } else {
             report = sqlite3_errmsg(db_.get());
         }
         for (char& c : report)
