@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "platform/remote_db/remote_db.h"
 #include "platform/store/key_value_store.h"
@@ -36,10 +37,18 @@ class ProgressKillTest : public ::testing::Test {
 
     std::string progress() const { return (dir_ / "progress.sqlite").string(); }
 
-    // Runs `play` in a child on the progress file; the child is killed at its `killAt`-th
-    // commit (0: never). Returns the number of commits when it ran to the end, -1 if killed.
+    // When a child is killed: at its `atCommit`-th commit, or `pauseUs` after its
+    // `afterCommits`-th, wherever its main thread is then (inside a write, between two).
+    struct Kill {
+        int atCommit = 0;
+        int afterCommits = 0;
+        int pauseUs = 0;
+    };
+
+    // Runs `play` in a child on the progress file, killed as `kill` says (all 0: never).
+    // Returns the number of commits when it ran to the end, -1 if killed.
     template <class Play>
-    int child(int killAt, Play play, int readyFd = -1) {
+    int child(Kill kill, Play play) {
         int counter[2];
         if (pipe(counter) != 0) return -2;
         pid_t pid = fork();
@@ -47,7 +56,13 @@ class ProgressKillTest : public ::testing::Test {
             close(counter[0]);
             int commits = 0;
             wyr::setStoreCommitHook([&] {
-                if (++commits == killAt) raise(SIGKILL);
+                ++commits;
+                if (commits == kill.atCommit) raise(SIGKILL);
+                if (commits == kill.afterCommits)
+                    std::thread([us = kill.pauseUs] {
+                        usleep(static_cast<useconds_t>(us));
+                        ::kill(getpid(), SIGKILL);
+                    }).detach();
             });
             rdb::Settings s;
             s.stats =
@@ -56,7 +71,7 @@ class ProgressKillTest : public ::testing::Test {
             {
                 wyr::TestHost host(1, wyr::openSqliteStore(progress()));
                 host.world().setScenes(scenes::sceneList());
-                play(host, readyFd);
+                play(host);
             }
             (void)!write(counter[1], &commits, sizeof commits);
             rdb::shutdown();
@@ -127,7 +142,7 @@ void answerOnce(wyr::TestHost& host) {
 }
 
 // One level from scene 1: three answers, the level-end panel, on to the map.
-void playLevel(wyr::TestHost& host, int) {
+void playLevel(wyr::TestHost& host) {
     host.world().loadSceneNow(1);
     for (int i = 0; i < 3; ++i) answerOnce(host);
     host.advance(4.5);
@@ -135,31 +150,29 @@ void playLevel(wyr::TestHost& host, int) {
     host.advance(2);
 }
 
-void relaunchAndAnswer(wyr::TestHost& host, int) {
+void relaunchAndAnswer(wyr::TestHost& host) {
     host.world().loadSceneNow(1);
     answerOnce(host);
 }
 
 TEST_F(ProgressKillTest, KilledAtEveryWriteOfALevel) {
-    const int commits = child(0, playLevel);
+    const int commits = child({}, playLevel);
     ASSERT_GT(commits, 6) << "the reference run wrote too little";
     for (int at = 1; at <= commits; ++at) {
         SCOPED_TRACE("killed at write " + std::to_string(at) + " of " + std::to_string(commits));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        ASSERT_EQ(child(at, playLevel), -1);
+        ASSERT_EQ(child({.atCommit = at}, playLevel), -1);
         EXPECT_TRUE(reachable({}));
         const Progress before = saved().value_or(Progress{});
-        ASSERT_GE(child(0, relaunchAndAnswer), 0);
+        ASSERT_GE(child({}, relaunchAndAnswer), 0);
         EXPECT_TRUE(reachable(before)) << "after the next launch";
     }
 }
 
 // Answers without end until killed.
-void playOn(wyr::TestHost& host, int readyFd) {
+void playOn(wyr::TestHost& host) {
     host.world().loadSceneNow(1);
-    char ready = 1;
-    (void)!write(readyFd, &ready, 1);
     for (;;) {
         answerOnce(host);
         if (host.find("EndLevelPanel")) {
@@ -171,36 +184,17 @@ void playOn(wyr::TestHost& host, int readyFd) {
     }
 }
 
+// Killed a random moment after a random write: the moment is counted from the child's own
+// progress, so a slow machine (or a sanitizer build) still plays between the kills.
 TEST_F(ProgressKillTest, TwoHundredRandomKills) {
-    std::uniform_int_distribution<int> pauseUs(0, 40000);
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> afterCommits(1, 4);
+    std::uniform_int_distribution<int> pauseUs(0, 20000);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         const Progress before = saved().value_or(Progress{});
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t killer = fork();
-        if (killer == 0) {
-            // Waits for the player to be in its scene, lets it play a while, kills it.
-            close(ready[1]);
-            char c;
-            pid_t player = 0;
-            if (read(ready[0], &player, sizeof player) == sizeof player &&
-                read(ready[0], &c, 1) == 1) {
-                std::mt19937 r(static_cast<unsigned>(20261224 + getpid()));
-                usleep(static_cast<useconds_t>(pauseUs(r)));
-                ::kill(player, SIGKILL);
-            }
-            _exit(0);
-        }
-        int result = child(0, [&](wyr::TestHost& host, int) {
-            pid_t self = getpid();
-            (void)!write(ready[1], &self, sizeof self);
-            playOn(host, ready[1]);
-        });
-        close(ready[0]);
-        close(ready[1]);
-        waitpid(killer, nullptr, 0);
-        EXPECT_EQ(result, -1);
+        const Kill kill{.afterCommits = afterCommits(random), .pauseUs = pauseUs(random)};
+        EXPECT_EQ(child(kill, playOn), -1);
         ASSERT_TRUE(reachable(before));
     }
     EXPECT_GE(wyr::openSqliteStore(progress())->getInt("question"), 4) << "it never played";
