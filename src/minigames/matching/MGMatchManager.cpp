@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Prefs.h"
 #include "core/SaveLoadManager.h"
+#include "minigames/MiniGameRound.h"
 #include "minigames/end_panel/EndMiniGamePanel.h"
 #include "minigames/matching/MatchCircle.h"
 #include "platform/engine/log.h"
@@ -55,26 +55,11 @@ wyr::GameObject& MGMatchManager::Canvas() {
 void MGMatchManager::start() {
     moneyText->text = std::to_string(SaveLoadManager::Instance()->collectedMoney);
 
-    // Only whether the key exists matters: a game started from the map draws a category.
-    if (Prefs::HasKey("miniGameEnum")) {
-        randTitle = static_cast<QuestionMatchTitleType>(
-            world().random().range(0, kQuestionMatchTitleTypes));
-        selectedTitle = randTitle;
-    } else {
-        Prefs::SetInt("miniGameEnum", 0);
-        selectedTitle = QuestionMatchTitleType::FamousCouples;
-    }
-
-    questionList.clear();
-    for (const QuestionMatchSO& q : questions)
-        if (q.title == selectedTitle) questionList.push_back(q);
-    const int total = static_cast<int>(questionList.size());
-    for (int i = 0; i < total; ++i) {
-        int j = world().random().range(i, total);
-        std::swap(questionList[static_cast<size_t>(i)], questionList[static_cast<size_t>(j)]);
-    }
-    const int n = std::min(total, numberOfQuestions);
-    questionToAskList.assign(questionList.begin(), questionList.begin() + std::max(n, 0));
+    selectedTitle = minigames::chooseCategory(world().random(), kQuestionMatchTitleTypes,
+                                              QuestionMatchTitleType::FamousCouples, randTitle);
+    minigames::drawQuestions(world().random(), questions, selectedTitle, numberOfQuestions,
+                             questionList, questionToAskList);
+    const int n = std::min(static_cast<int>(questionList.size()), numberOfQuestions);
 
     for (int k = 0; k < n; ++k) {
         const std::string no = std::to_string(k + 1);

@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
 
-#include "core/Prefs.h"
 #include "core/SaveLoadManager.h"
+#include "minigames/MiniGameRound.h"
 #include "minigames/end_panel/EndMiniGamePanel.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_tweens.h"
@@ -49,28 +48,13 @@ void MGSlideToSideManager::start() {
 
     moneyText->text = std::to_string(SaveLoadManager::Instance()->collectedMoney);
 
-    // Only whether the key exists matters: a start from the map draws a category.
-    if (Prefs::HasKey("miniGameEnum")) {
-        randTitle = static_cast<QuestionSlideTitleType>(
-            world().random().range(0, kQuestionSlideTitleCount));
-        selectedTitle = randTitle;
-    } else {
-        Prefs::SetInt("miniGameEnum", 0);
-        selectedTitle = QuestionSlideTitleType::FruitOrVegetables;
-    }
+    selectedTitle = minigames::chooseCategory(world().random(), kQuestionSlideTitleCount,
+                                              QuestionSlideTitleType::FruitOrVegetables, randTitle);
 
     startSequence("ShowT");
 
-    questionList.clear();
-    for (const QuestionSlideToSideSO& q : questions)
-        if (q.title == selectedTitle) questionList.push_back(q);
-    const int count = static_cast<int>(questionList.size());
-    for (int i = 0; i < count; ++i) {
-        int j = world().random().range(i, count);
-        std::swap(questionList[static_cast<size_t>(i)], questionList[static_cast<size_t>(j)]);
-    }
-    const int played = std::min(count, numberOfQuestions);
-    questionToAskList.assign(questionList.begin(), questionList.begin() + std::max(played, 0));
+    minigames::drawQuestions(world().random(), questions, selectedTitle, numberOfQuestions,
+                             questionList, questionToAskList);
 
     numberOfLeftQuestion = static_cast<int>(questionToAskList.size());
     leftText->text = leftLabel(numberOfLeftQuestion);
