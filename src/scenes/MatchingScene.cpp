@@ -45,15 +45,7 @@ wyr::World::Template circleTemplate(CircleSideType side) {
         o.size = {kCircleSize, kCircleSize};
         wyr::Image& img = o.addComponent<wyr::Image>();
         img.sprite = "match_circle";
-        wyr::Text& label =
-            text(w, o, "Text", "", {0, 0}, {content::kCircleTextWidth, content::kCircleTextHeight},
-                 content::kCircleFontMax, Color{0, 0, 0, 1});
-        label.lineSpacing = content::kCircleLineSpacing;
-        TextFit& fit = label.gameObject().addComponent<TextFit>();
-        fit.label = &label;
-        fit.maxFontSize = content::kCircleFontMax;
-        fit.minFontSize = content::kCircleFontMin;
-        fit.widthPerChar = content::kCircleCharWidth;
+        wyr::Text& label = circleLabel(w, o, "Text", "", {0, 0});
         MatchCircle& circle = o.addComponent<MatchCircle>();
         circle.circleSide = side;
         circle.circleText = &label;
@@ -67,6 +59,20 @@ wyr::World::Template circleTemplate(CircleSideType side) {
 }
 
 }  // namespace
+
+wyr::Text& circleLabel(World& w, GameObject& parent, std::string name, std::string caption,
+                       Vec2 pos) {
+    wyr::Text& label = text(w, parent, std::move(name), std::move(caption), pos,
+                            {content::kCircleTextWidth, content::kCircleTextHeight},
+                            content::kCircleFontMax, Color{0, 0, 0, 1});
+    label.lineSpacing = content::kCircleLineSpacing;
+    TextFit& fit = label.gameObject().addComponent<TextFit>();
+    fit.label = &label;
+    fit.maxFontSize = content::kCircleFontMax;
+    fit.minFontSize = content::kCircleFontMin;
+    fit.widthPerChar = content::kCircleCharWidth;
+    return label;
+}
 
 MatchingSceneConfig& matchingSceneConfig() {
     static MatchingSceneConfig config;

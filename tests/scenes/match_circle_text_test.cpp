@@ -11,8 +11,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
-#include "scenes/Build.h"
-#include "scenes/TextFit.h"
+#include "scenes/MatchingScene.h"
 
 namespace {
 
@@ -52,15 +51,7 @@ TEST(MatchCircleText, EveryShippedTextInksInsideItsLabel) {
             const int cell = static_cast<int>(i - first);
             const Vec2 at{-kCanvasWidth / 2 + kCellW * (cell % kCols + 0.5f),
                           kCanvasHeight / 2 - kCellH * (cell / kCols + 0.5f)};
-            Text& label = scenes::text(w, canvas, "Label", texts[i], at,
-                                       {content::kCircleTextWidth, content::kCircleTextHeight},
-                                       content::kCircleFontMax, Color{0, 0, 0, 1});
-            label.lineSpacing = content::kCircleLineSpacing;
-            TextFit& fit = label.gameObject().addComponent<TextFit>();
-            fit.label = &label;
-            fit.maxFontSize = content::kCircleFontMax;
-            fit.minFontSize = content::kCircleFontMin;
-            fit.widthPerChar = content::kCircleCharWidth;
+            Text& label = scenes::circleLabel(w, canvas, "Label", texts[i], at);
             labels.push_back(&label.gameObject());
         }
         host.frame();  // the fit picks each size
