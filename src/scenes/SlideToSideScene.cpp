@@ -11,6 +11,7 @@
 #include "questions/Content.h"
 #include "scenes/Build.h"
 #include "scenes/MiniGameScene.h"
+#include "scenes/SceneParts.h"
 #include "scenes/TextFit.h"
 #include "ui/UIEffects.h"
 
@@ -40,11 +41,6 @@ constexpr float kBannerY = 150;
 const Color kFlashDefault = pal::violet;
 const Color kFlashCorrect = pal::leaf;
 const Color kFlashFail = Color::hex(0xE04F56);
-
-Color withAlpha(Color c, float a) {
-    c.a = a;
-    return c;
-}
 
 wyr::Text& fittedLabel(World& w, GameObject& parent, std::string name, Vec2 pos, Vec2 size,
                        float fontSize, Color color) {
