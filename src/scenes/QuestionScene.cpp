@@ -34,7 +34,6 @@ constexpr float kOptionsY = -215;
 constexpr float kOptionX = 268;
 constexpr Vec2 kOptionSize{460, 290};
 constexpr float kSliderY = -610;
-constexpr float kSliderWidth = 800;  // the handle's travel; the track is drawn wider
 constexpr float kPeekY = -958;
 // The peeking figures are placed by anchored x (off screen +-1500, peeking +-770); their parents
 // sit this far in from the screen centre so that +-770 shows the face at the screen edge.
@@ -102,31 +101,19 @@ void buildQuestionScene(World& w) {
     GameObject& stats = question::statistics(w, canvas, kSliderY);
 
     // ---- the answer slider ----
-    GameObject& sliderObj = image(w, canvas, "WYRSlider", "", {0, kSliderY}, {kSliderWidth, 180},
-                                  withAlpha(pal::white, 0))
-                                .gameObject();
-    sliderObj.getComponent<wyr::Image>()->raycastTarget = true;  // the whole strip takes the finger
-    image(w, sliderObj, "Track", "slider_track", {0, 0}, {940, 90});
-    wyr::Image& sliderFill =
-        image(w, sliderObj, "Fill", "slider_fill", {0, 0}, {940, 90}, withAlpha(pal::white, 0));
-    sliderFill.fillMethod = wyr::FillMethod::Horizontal;
+    AnswerSlider answer = answerStrip(w, canvas, "WYRSlider", kSliderY);
+    GameObject& sliderObj = *answer.strip;
     GameObject& dotsRow = node(w, sliderObj, "Dots", {0, -125}, {520, 60});
     // Below the strip (so not a pointer target), hidden with the slider once answered.
     wyr::Text& hint = label(w, sliderObj, "Hint", "Slide to your side", {0, -215}, {800, 80}, 46,
                             withAlpha(pal::white, 0.9f));
     hint.outlineColor = withAlpha(pal::plum, 0.45f);
-    GameObject& handle =
-        image(w, sliderObj, "Handle", "slider_handle", {0, 0}, {170, 170}).gameObject();
+    addAnswerHandle(w, answer);
+    GameObject& handle = *answer.handle;
     GameObject& ballSeat =
         image(w, handle, "BallSeat", "ball_target", {0, 118}, {76, 76}).gameObject();
 
-    wyr::Slider& slider = sliderObj.addComponent<wyr::Slider>();
-    slider.minValue = 0;
-    slider.maxValue = 10;
-    slider.wholeNumbers = false;
-    slider.fillRect = sliderFill.gameObject().handle();
-    slider.handleRect = handle.handle();
-    slider.setValueWithoutNotify(5);
+    wyr::Slider& slider = *answer.slider;
     WYRSlider& wyrSlider = sliderObj.addComponent<WYRSlider>();
     wyrSlider.questionImage = &picture;
     wyrSlider.leftOption = leftSide.card->handle();

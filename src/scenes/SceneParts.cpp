@@ -45,6 +45,31 @@ wyr::Text& skyLabel(wyr::World& w, wyr::GameObject& parent, std::string name, st
     return t;
 }
 
+AnswerSlider answerStrip(World& w, GameObject& parent, std::string name, float y) {
+    constexpr float kTravel = 800;  // the handle's travel; the track is drawn wider
+    wyr::Image& strip =
+        image(w, parent, std::move(name), "", {0, y}, {kTravel, 180}, withAlpha(pal::white, 0));
+    strip.raycastTarget = true;  // the whole strip takes the finger
+    GameObject& o = strip.gameObject();
+    image(w, o, "Track", "slider_track", {0, 0}, {940, 90});
+    wyr::Image& fill =
+        image(w, o, "Fill", "slider_fill", {0, 0}, {940, 90}, withAlpha(pal::white, 0));
+    fill.fillMethod = wyr::FillMethod::Horizontal;
+    return {&o, &fill};
+}
+
+void addAnswerHandle(World& w, AnswerSlider& s) {
+    s.handle = &image(w, *s.strip, "Handle", "slider_handle", {0, 0}, {170, 170}).gameObject();
+    wyr::Slider& slider = s.strip->addComponent<wyr::Slider>();
+    slider.minValue = 0;
+    slider.maxValue = 10;
+    slider.wholeNumbers = false;
+    slider.fillRect = s.fill->gameObject().handle();
+    slider.handleRect = s.handle->handle();
+    slider.setValueWithoutNotify(5);
+    s.slider = &slider;
+}
+
 void soundManager(World& w, const std::string& assetDir) {
     w.system<wyr::AudioSystem>();
     GameObject& o = w.createObject("SFXManager");

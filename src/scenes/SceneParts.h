@@ -1,6 +1,7 @@
 #pragma once
 // Parts several scenes carry in the same shape: the sound manager with the music, the coin
-// counter of the top row, and the settings panel with its three switches.
+// counter of the top row, the settings panel with its three switches, the end panels' buttons and
+// the answer slider.
 #include <string>
 
 #include "platform/engine/world.h"
@@ -32,6 +33,19 @@ SettingsUI& settingsPanel(wyr::World& w, wyr::GameObject& parent);
 // panels pop their buttons in one after another.
 wyr::Button& panelPill(wyr::World& w, wyr::GameObject& parent, const char* name, const char* sprite,
                        float y, const char* caption, const char* icon, wyr::Color textColor);
+
+// The answer slider of the two slider games, built in two steps so a scene can put more on the
+// strip under the handle. answerStrip: a clear strip `name` at y that takes the finger, as wide as
+// the handle travels, with its "Track" and "Fill" (drawn wider). addAnswerHandle: the "Handle",
+// over all the strip holds by then, and the strip's Slider from 0 to 10, smooth, resting at 5.
+struct AnswerSlider {
+    wyr::GameObject* strip = nullptr;
+    wyr::Image* fill = nullptr;
+    wyr::GameObject* handle = nullptr;
+    wyr::Slider* slider = nullptr;
+};
+AnswerSlider answerStrip(wyr::World& w, wyr::GameObject& parent, std::string name, float y);
+void addAnswerHandle(wyr::World& w, AnswerSlider& s);
 
 // A white caption with a soft plum outline, readable on the violet sky.
 wyr::Text& skyLabel(wyr::World& w, wyr::GameObject& parent, std::string name, std::string content,

@@ -35,7 +35,6 @@ constexpr float kSideX = 272;
 constexpr Vec2 kSideSize{480, 720};
 constexpr float kHintY = -555;
 constexpr float kSliderY = -760;
-constexpr float kSliderWidth = 800;  // the handle's travel; the track is drawn wider
 constexpr float kBannerY = 150;
 
 const Color kFlashDefault = pal::violet;
@@ -108,23 +107,11 @@ void buildSlideToSideSceneOf(World& w, std::vector<QuestionSlideToSideSO> items)
         sidePanel(w, canvas, "RightSide", "SlideRightAnswerText", "slide_side_right", kSideX);
 
     // ---- the answer slider ----
-    wyr::Image& strip = image(w, canvas, "SlideSlider", "", {0, kSliderY}, {kSliderWidth, 180},
-                              withAlpha(pal::white, 0));
-    strip.raycastTarget = true;  // the whole strip takes the finger
-    GameObject& sliderObj = strip.gameObject();
-    image(w, sliderObj, "Track", "slider_track", {0, 0}, {940, 90});
-    wyr::Image& fill =
-        image(w, sliderObj, "Fill", "slider_fill", {0, 0}, {940, 90}, withAlpha(pal::white, 0));
-    fill.fillMethod = wyr::FillMethod::Horizontal;
-    GameObject& handle =
-        image(w, sliderObj, "Handle", "slider_handle", {0, 0}, {170, 170}).gameObject();
-    wyr::Slider& slider = sliderObj.addComponent<wyr::Slider>();
-    slider.minValue = 0;
-    slider.maxValue = 10;
-    slider.wholeNumbers = false;
-    slider.fillRect = fill.gameObject().handle();
-    slider.handleRect = handle.handle();
-    slider.setValueWithoutNotify(5);
+    AnswerSlider answer = answerStrip(w, canvas, "SlideSlider", kSliderY);
+    addAnswerHandle(w, answer);
+    GameObject& sliderObj = *answer.strip;
+    GameObject& handle = *answer.handle;
+    wyr::Slider& slider = *answer.slider;
     MGRightSideSlider& answers = sliderObj.addComponent<MGRightSideSlider>();
     answers.questionHandle = handle.handle();
     wyr::Ref<MGRightSideSlider> answersRef(&answers);
