@@ -4,28 +4,21 @@
 // house ads, local attribution and analytics) and the shipped settings. Scene 3 stands for the
 // map and only counts its loads.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "online/ExampleGUI.h"
 #include "online/GameAnalyticsStarter.h"
 #include "online/TevoDemoScript.h"
-#include "platform/engine/assets.h"
-#include "platform/engine/settings.h"
-#include "platform/services/ad_mediation.h"
-#include "platform/services/attribution.h"
-#include "platform/services/local_analytics.h"
-#include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
 #include "questions/LevelBar.h"
 #include "questions/QuestionManager.h"
 #include "questions/endLevelPanelScript.h"
 #include "scenes/OnlineServices.h"
+#include "support/local_services.h"
 
 namespace otest {
 
@@ -33,15 +26,6 @@ using namespace wyr;
 using namespace wyr::services;
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/wyr-online-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // What the scene carries; tests switch parts off to see the rest still run.
 struct Parts {
@@ -52,20 +36,11 @@ struct Parts {
     int questionPerLevel = 3;  // as the scene configures the controller
 };
 
-class OnlineScene : public ::testing::Test {
+class OnlineScene : public testsupport::LocalServicesTest {
   protected:
-    TempDir dir;
-    Settings settings;
-    HouseAdSettings house;
-    bool withAttribution = true;
-    bool withAdNetwork = true;
-    Parts parts;
+    OnlineScene() : LocalServicesTest("wyr-online") {}
 
-    std::unique_ptr<EventLog> events;
-    std::unique_ptr<LocalGameAnalytics> analytics;
-    std::unique_ptr<LocalAttribution> attribution;
-    std::unique_ptr<HouseAdMediation> network;
-    TestHost host;  // after the services: the world goes first
+    Parts parts;
 
     Ref<ExampleGUI> hub;
     Ref<TevoDemoScript> ads;
@@ -74,12 +49,11 @@ class OnlineScene : public ::testing::Test {
     Ref<endLevelPanelScript> panel;
     Ref<Text> debugText;
     Ref<Image> progress;
-    int mapLoads = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(settings.loadFile(assetPath("data/settings.json")));
+        LocalServicesTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(settings.find("attribution.tokens.adInterRevenue"));
-        house.remoteConfigPath = (dir.path / "remote-config.json").string();
     }
 
     void remoteConfig(const std::string& text) {
@@ -89,20 +63,8 @@ class OnlineScene : public ::testing::Test {
     // Makes the services, then loads the scene with question `question`; its starts run in the
     // first frame.
     void load(int question = 1) {
-        events = std::make_unique<EventLog>((dir.path / "events.jsonl").string());
-        analytics = std::make_unique<LocalGameAnalytics>(*events);
+        startServices();
         World& w = host.world();
-        w.setService<Settings>(&settings);
-        w.setService<GameAnalytics>(analytics.get());
-        if (withAttribution) {
-            attribution = std::make_unique<LocalAttribution>(*events, dir.path.string());
-            w.setService<Attribution>(attribution.get());
-        }
-        if (withAdNetwork) {
-            network = std::make_unique<HouseAdMediation>(*events, house);
-            w.setService<AdMediation>(network.get());
-        }
-        w.system<ServicesSystem>();
         host.store().setInt("level", 1);
         host.store().setInt("question", question);
         w.setScenes({[](World&) {}, [this](World& world) { build(world); }, [](World&) {},
@@ -111,28 +73,10 @@ class OnlineScene : public ::testing::Test {
         host.frame();
     }
 
-    // Past the ad network's start-up (0.1 s) and the first fill (0.5 s).
-    void settle() { host.advance(1.0); }
-
     void loadRewarded() {
         ads->LoadRewardedVideo();
         host.advance(0.6);
         ASSERT_TRUE(network->isRewardedVideoReady());
-    }
-
-    bool onMap() { return mapLoads > 0 && host.world().activeSceneIndex() == 3; }
-
-    // Lines of the event log, optionally only those of one service and type.
-    std::vector<json> logged(const std::string& service = {}, const std::string& type = {}) const {
-        std::vector<json> out;
-        std::ifstream in(dir.path / "events.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            json j = json::parse(line);
-            if (!service.empty() && j.value("service", "") != service) continue;
-            if (!type.empty() && j.value("type", "") != type) continue;
-            out.push_back(j);
-        }
-        return out;
     }
 
     std::vector<json> revenue() const {
