@@ -8,6 +8,7 @@
 #include "platform/services/attribution.h"
 #include "platform/services/local_analytics.h"
 #include "platform/testing/test_host.h"
+#include "support/temp_dir.h"
 
 using namespace wyr;
 using namespace wyr::services;
@@ -15,13 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/wyr-services-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("wyr-services") {}
 };
 
 std::vector<nlohmann::json> readLog(const fs::path& p) {

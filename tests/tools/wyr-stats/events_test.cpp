@@ -3,23 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/wyr-stats-events-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("wyr-stats-events") {}
 };
 
 struct Result {
@@ -28,13 +24,9 @@ struct Result {
 };
 
 Result run(const std::string& args) {
-    std::string cmd = std::string(WYR_TEST_BINARY_DIR) + "/wyr-stats " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    testsupport::Outcome o =
+        testsupport::run(std::string(WYR_TEST_BINARY_DIR) + "/wyr-stats " + args);
+    return {o.status, o.output};
 }
 
 bool hasLine(const std::string& out, const std::string& label, const std::string& value) {
