@@ -1,12 +1,15 @@
 #pragma once
 // How the two quiz mini-games (matching, slide-to-side) set up a round: which category it plays
-// and which of that category's questions it asks, in what order.
+// and which of that category's questions it asks, in what order; and how its countdown runs.
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Prefs.h"
 #include "platform/engine/random.h"
+#include "platform/ui/ui.h"
 
 namespace minigames {
 
@@ -38,6 +41,23 @@ void drawQuestions(wyr::Random& random, const std::vector<Q>& questions, Title t
     }
     const int n = std::min(total, number);
     questionToAskList.assign(questionList.begin(), questionList.begin() + std::max(n, 0));
+}
+
+// One frame of the round's countdown. While running, shows the whole seconds left (rounded) and
+// takes the frame off; once below 0 (checked every frame, also after it stopped) it stops, shows
+// "0" and returns true. The label is reached only when it is written.
+inline bool countdownStep(float& timerC, bool& timerB, const wyr::Ref<wyr::Text>& timerText,
+                          float frameSeconds) {
+    if (timerB) {
+        timerText->text = std::to_string(std::lround(timerC));
+        timerC -= frameSeconds;
+    }
+    if (timerC < 0) {
+        timerB = false;
+        timerText->text = "0";
+        return true;
+    }
+    return false;
 }
 
 }  // namespace minigames

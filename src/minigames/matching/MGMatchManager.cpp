@@ -1,7 +1,6 @@
 #include "minigames/matching/MGMatchManager.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/SaveLoadManager.h"
 #include "minigames/MiniGameRound.h"
@@ -331,17 +330,11 @@ void MGMatchManager::update() {
 }
 
 void MGMatchManager::Timer() {
-    if (timerB) {
-        timerText->text = std::to_string(static_cast<int>(std::lround(timerC)));
-        timerC -= static_cast<float>(world().deltaTime());
-    }
-    if (timerC < 0) {
-        timerB = false;
-        timerText->text = "0";
-        if (!minigameEnded) {
-            minigameEnded = true;
-            startSequence(FinishGameEffect(), "FinishGameEffect");
-        }
+    if (minigames::countdownStep(timerC, timerB, timerText,
+                                 static_cast<float>(world().deltaTime())) &&
+        !minigameEnded) {
+        minigameEnded = true;
+        startSequence(FinishGameEffect(), "FinishGameEffect");
     }
 }
 

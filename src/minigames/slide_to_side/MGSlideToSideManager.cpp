@@ -1,6 +1,5 @@
 #include "minigames/slide_to_side/MGSlideToSideManager.h"
 
-#include <cmath>
 #include <string>
 
 #include "core/SaveLoadManager.h"
@@ -122,17 +121,11 @@ wyr::Sequence MGSlideToSideManager::AnsweredSideEffect(SideType answeredSide, bo
 }
 
 void MGSlideToSideManager::Timer() {
-    if (timerB) {
-        timerText->text = std::to_string(std::lround(timerC));
-        timerC -= static_cast<float>(world().deltaTime());
-    }
-    if (timerC < 0) {
-        timerB = false;
-        timerText->text = "0";
-        if (!minigameEnded) {
-            minigameEnded = true;
-            startSequence("FinishGameEffect");
-        }
+    if (minigames::countdownStep(timerC, timerB, timerText,
+                                 static_cast<float>(world().deltaTime())) &&
+        !minigameEnded) {
+        minigameEnded = true;
+        startSequence("FinishGameEffect");
     }
 }
 
