@@ -16,6 +16,7 @@
 
 #include "platform/remote_db/proxy_server.h"
 #include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -62,15 +63,13 @@ class ShardsWalkthrough : public ::testing::Test {
             if (std::getenv("CI")) FAIL() << "redis-cli is missing (scripts/deps)";
             GTEST_SKIP() << "redis-cli is missing";
         }
-        char tmpl[] = "/tmp/wyr-walkthrough-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_FALSE(dir_.path.empty());
     }
     // What the block started and did not stop (it failed half way): the daemons' pid files are
     // still there then, as each removes its own on a clean exit.
     void TearDown() override {
-        if (dir_.empty()) return;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+        if (dir_.path.empty()) return;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_.path)) {
             const std::string name = entry.path().filename().string();
             if (name != "redis.pid" && name != "nutcracker.pid") continue;
             const pid_t pid = std::atoi(readFile(entry.path()).c_str());
@@ -80,9 +79,8 @@ class ShardsWalkthrough : public ::testing::Test {
                             cmd.find("/nutcracker") != std::string::npos))
                 ::kill(pid, SIGKILL);
         }
-        fs::remove_all(dir_);
     }
-    fs::path dir_;
+    testsupport::TempDir dir_{"wyr-walkthrough"};
 };
 
 TEST_F(ShardsWalkthrough, EightGamesCountExactlyOnThreeServers) {
@@ -105,10 +103,10 @@ TEST_F(ShardsWalkthrough, EightGamesCountExactlyOnThreeServers) {
     for (std::size_t i = 0; i < fixed.size(); ++i)
         replaceAll(block, "@port" + std::to_string(i) + "@", std::to_string(ports[i]));
     ASSERT_NE(block.find("/tmp/wyr-shards"), std::string::npos);
-    replaceAll(block, "/tmp/wyr-shards", dir_.string());
+    replaceAll(block, "/tmp/wyr-shards", dir_.path.string());
     ASSERT_NE(block.find("$repo/build/release"), std::string::npos);
     replaceAll(block, "$repo/build/release", WYR_TEST_BINARY_DIR);
-    const fs::path script = dir_ / "walkthrough.sh";
+    const fs::path script = dir_.path / "walkthrough.sh";
     std::ofstream(script) << block;
 
     // A generous limit for a loaded machine, beyond the block's own waits; and the PATH a Debian
@@ -120,7 +118,7 @@ TEST_F(ShardsWalkthrough, EightGamesCountExactlyOnThreeServers) {
 
     for (int i = 1; i <= 8; ++i) {
         SCOPED_TRACE("game " + std::to_string(i));
-        const std::string log = readFile(dir_ / ("game" + std::to_string(i) + ".log"));
+        const std::string log = readFile(dir_.path / ("game" + std::to_string(i) + ".log"));
         EXPECT_NE(log.find("is a proxy"), std::string::npos) << log;
         EXPECT_EQ(log.find("Database Error"), std::string::npos) << log;
         EXPECT_TRUE(std::regex_search(log, std::regex(R"("event":"done".*"ok":true)"))) << log;
