@@ -1,6 +1,5 @@
 #include "scenes/MiniGameScene.h"
 
-#include <array>
 #include <vector>
 
 #include "core/SFXManager.h"
@@ -59,13 +58,7 @@ EndMiniGamePanel& endPanel(World& w, const MiniGameSceneOptions& options, wyr::T
     t.color = pal::sun;
     title = &t;
 
-    std::vector<wyr::ObjectHandle> confetti;
-    const std::array<const char*, 3> confettiArt{"confetti_a", "confetti_b", "confetti_c"};
-    for (size_t i = 0; i < confettiArt.size(); ++i)
-        confetti.push_back(image(w, content, "Confetti" + std::to_string(i), confettiArt[i],
-                                 {0, 700 - static_cast<float>(i) * 620}, {1125, 900})
-                               .gameObject()
-                               .handle());
+    std::vector<wyr::ObjectHandle> confetti = panelConfetti(w, content);
 
     skyLabel(w, content, "Subtitle", "You earned", {0, 640}, {900, 100}, 60);
     GameObject& coins = image(w, content, "Coins", "panel_card", {0, 250}, {620, 420}).gameObject();

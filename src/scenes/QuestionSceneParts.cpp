@@ -1,6 +1,5 @@
 #include "scenes/QuestionSceneParts.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -235,13 +234,7 @@ void endLevelPanel(World& w, const content::Cards& cards) {
     image(w, endPanel, "TopBlocker", "", {0, (kDimTop + wyr::kCanvasHeight / 2) / 2},
           {wyr::kCanvasWidth, wyr::kCanvasHeight / 2 - kDimTop}, withAlpha(pal::plum, 0.35f))
         .raycastTarget = true;
-    std::vector<wyr::ObjectHandle> confetti;
-    const std::array<const char*, 3> confettiArt{"confetti_a", "confetti_b", "confetti_c"};
-    for (size_t i = 0; i < confettiArt.size(); ++i)
-        confetti.push_back(image(w, endPanel, "Confetti" + std::to_string(i), confettiArt[i],
-                                 {0, 700 - static_cast<float>(i) * 620}, {1125, 900})
-                               .gameObject()
-                               .handle());
+    std::vector<wyr::ObjectHandle> confetti = panelConfetti(w, endPanel);
     skyLabel(w, endPanel, "Header", "LEVEL UP!", {0, 770}, {1000, 160}, 120).color = pal::sun;
     skyLabel(w, endPanel, "Subtitle", "A fun fact for you", {0, 635}, {1000, 100}, 56);
     GameObject& flash =

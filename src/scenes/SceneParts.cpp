@@ -130,6 +130,17 @@ void soundManager(World& w, const std::string& assetDir) {
     if (auto* haptics = w.service<wyr::services::Haptics>()) haptics->setEnabled(!hapticOff);
 }
 
+std::vector<wyr::ObjectHandle> panelConfetti(World& w, GameObject& parent) {
+    std::vector<wyr::ObjectHandle> confetti;
+    const std::array<const char*, 3> confettiArt{"confetti_a", "confetti_b", "confetti_c"};
+    for (size_t i = 0; i < confettiArt.size(); ++i)
+        confetti.push_back(image(w, parent, "Confetti" + std::to_string(i), confettiArt[i],
+                                 {0, 700 - static_cast<float>(i) * 620}, {1125, 900})
+                               .gameObject()
+                               .handle());
+    return confetti;
+}
+
 wyr::Button& panelPill(World& w, GameObject& parent, const char* name, const char* sprite, float y,
                        const char* caption, const char* icon, Color textColor) {
     wyr::Button& b = button(w, parent, name, sprite, {0, y}, {560, 150});

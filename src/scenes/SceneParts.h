@@ -1,8 +1,9 @@
 #pragma once
 // Parts several scenes carry in the same shape: the sound manager with the music, the coin
 // counter of the top row, the settings panel with its three switches, the end panels' buttons and
-// the answer slider.
+// confetti, and the answer slider.
 #include <string>
+#include <vector>
 
 #include "platform/engine/world.h"
 #include "platform/ui/ui.h"
@@ -46,6 +47,10 @@ struct AnswerSlider {
 };
 AnswerSlider answerStrip(wyr::World& w, wyr::GameObject& parent, std::string name, float y);
 void addAnswerHandle(wyr::World& w, AnswerSlider& s);
+
+// The three confetti sheets of an end panel ("Confetti0".."Confetti2", top to bottom over the whole
+// screen), for its konfeti.
+std::vector<wyr::ObjectHandle> panelConfetti(wyr::World& w, wyr::GameObject& parent);
 
 // A white caption with a soft plum outline, readable on the violet sky.
 wyr::Text& skyLabel(wyr::World& w, wyr::GameObject& parent, std::string name, std::string content,
