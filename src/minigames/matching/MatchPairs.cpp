@@ -89,7 +89,13 @@ std::vector<QuestionMatchSO> parseMatchPairs(const std::string& text,
             continue;
         }
         QuestionMatchSO pair;
-        const std::string title = rec.value("title", std::string());
+        // Read only as text: value() would throw on a title that is a number or a list.
+        const auto titleAt = rec.find("title");
+        if (titleAt != rec.end() && !titleAt->is_string()) {
+            report(problems, record, "title is not text");
+            continue;
+        }
+        const std::string title = titleAt != rec.end() ? titleAt->get<std::string>() : "";
         auto known = std::find(kTitles.begin(), kTitles.end(), title);
         if (known == kTitles.end()) {
             report(problems, record, "title \"" + title + "\" is not a category");

@@ -31,6 +31,11 @@ TEST(MatchPairsTest, EachBrokenRecordIsNamedAndLeftOut) {
         std::string record, message;
     } cases[] = {
         {pair("Couples", 9, "A", "B"), "title \"Couples\" is not a category"},
+        {R"({"questionNo": 9, "startText": "A", "endText": "B"})", "title \"\" is not a category"},
+        // Found by fuzzing: a title that is no text threw out of the loader.
+        {R"({"title": 7, "questionNo": 9, "startText": "A", "endText": "B"})", "title is not text"},
+        {R"({"title": ["FamousCouples"], "questionNo": 9, "startText": "A", "endText": "B"})",
+         "title is not text"},
         {R"({"title": "FamousCouples", "questionNo": "7", "startText": "A", "endText": "B"})",
          "questionNo is not a whole number"},
         {pair("FamousCouples", 9, " ", "B"), "startText is empty"},
