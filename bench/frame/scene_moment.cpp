@@ -253,6 +253,7 @@ int sceneMoment(int argc, char** argv) {
     world.system<wyr::PointerRouter>();
     services.install(world);
     world.setScenes(scenes::sceneList());
+    services.store->setInt("level", 1);  // saved progress is read only when both keys are there
     services.store->setInt("question", kSliderQuestion);
     world.loadSceneNow(1);
     std::string problem;
