@@ -323,7 +323,8 @@ int mapLength(int argc, char** argv) {
     bench::Services services(env.dir.string());
     struct Result {
         Summary rest, scroll;
-        int culled = 0;
+        int culled = 0, drawn = 0;
+        double screens = 0;
     } results[2];
     for (int i = 0; i < 2 && !loop.closed; ++i) {
         setenv("WYR_ASSET_DIR", (i == 0 ? shortMap : longMap).c_str(), 1);
@@ -338,6 +339,8 @@ int mapLength(int argc, char** argv) {
         Frames rest;
         settle(loop, world, 300, &rest);
         results[i].culled = window->lastStats().culled;
+        results[i].drawn = window->lastStats().drawn;
+        results[i].screens = window->lastStats().screens;
         Frames scroll = busiest(loop, world, 3);
         results[i].rest = summarise(rest.times);
         results[i].scroll = summarise(scroll.times);
@@ -365,6 +368,8 @@ int mapLength(int argc, char** argv) {
                     : 0);
     std::printf("objects left out at rest (outside the view): %d beside %d\n", results[0].culled,
                 results[1].culled);
+    std::printf("objects drawn at rest: %d beside %d, screens filled %.2f beside %.2f\n",
+                results[0].drawn, results[1].drawn, results[0].screens, results[1].screens);
     const bool ok = restRatio <= kMapLengthTarget && scrollRatio <= kMapLengthTarget;
     std::printf("%-58s %9.2fx   %s\n", "map frame, 300 levels <= 1.1 x 30 (rest and scrolling)",
                 std::max(restRatio, scrollRatio), ok ? "met" : "NOT MET");

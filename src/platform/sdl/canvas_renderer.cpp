@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 
 #include "platform/ui/pointer.h"
 
@@ -316,6 +317,27 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     stats_ = counting_;
 }
 
+// What a component is to the renderer, found by casts once per class: the map's thousands of
+// objects are walked every frame, and a failed cast is the slow one.
+CanvasRenderer::Kind CanvasRenderer::kindOf(Component& c) {
+    const std::type_info* type = &typeid(c);
+    auto it = kinds_.find(type);
+    if (it != kinds_.end()) return it->second;
+    Kind k = Kind::Other;
+    if (dynamic_cast<Canvas*>(&c))
+        k = Kind::Canvas;
+    else if (dynamic_cast<FadeGroup*>(&c))
+        k = Kind::Fade;
+    else if (dynamic_cast<Image*>(&c))
+        k = Kind::Image;
+    else if (dynamic_cast<Text*>(&c))
+        k = Kind::Text;
+    else if (dynamic_cast<Line*>(&c))
+        k = Kind::Line;
+    kinds_.emplace(type, k);
+    return k;
+}
+
 void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, bool root) {
     if (!o.activeSelf() || o.isDestroyed()) return;
     // One look at the components (the first of each kind counts, as getComponent finds it).
@@ -325,16 +347,24 @@ void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, 
     const FadeGroup* fade = nullptr;
     for (const auto& c : o.components()) {
         Component* p = c.get();
-        if (dynamic_cast<Canvas*>(p)) {
-            if (!root) return;  // drawn as its own canvas
-        } else if (auto* f = dynamic_cast<FadeGroup*>(p)) {
-            if (!fade) fade = f;
-        } else if (auto* i = dynamic_cast<Image*>(p)) {
-            if (!img) img = i;
-        } else if (auto* t = dynamic_cast<Text*>(p)) {
-            if (!text) text = t;
-        } else if (auto* l = dynamic_cast<Line*>(p)) {
-            if (!line) line = l;
+        switch (kindOf(*p)) {
+            case Kind::Canvas:
+                if (!root) return;  // drawn as its own canvas
+                break;
+            case Kind::Fade:
+                if (!fade) fade = static_cast<FadeGroup*>(p);
+                break;
+            case Kind::Image:
+                if (!img) img = static_cast<Image*>(p);
+                break;
+            case Kind::Text:
+                if (!text) text = static_cast<Text*>(p);
+                break;
+            case Kind::Line:
+                if (!line) line = static_cast<Line*>(p);
+                break;
+            case Kind::Other:
+                break;
         }
     }
     if (fade && fade->enabled()) alpha *= fade->alpha;

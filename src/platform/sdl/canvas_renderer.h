@@ -14,6 +14,8 @@
 
 #include <map>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sdl/atlas.h"
@@ -55,6 +57,9 @@ class CanvasRenderer {
         Rect solid{0, 0, 0, 0};  // pixels it fills with opaque colour (empty when none)
         bool skip = false;
     };
+    enum class Kind : uint8_t { Other, Canvas, Fade, Image, Text, Line };
+    Kind kindOf(Component& c);
+    std::unordered_map<const std::type_info*, Kind> kinds_;
     void collect(GameObject& o, const Affine2& parent, float alpha, bool root);
     bool opaqueImage(const Item& it, Rect& solid);
     void skipCovered();
