@@ -296,21 +296,29 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
     Frame busyOurs2 = ours("busy", true), busyLove2 = love("busy", true);
     Frame emptyOurs = ours("empty", false), emptyLove = love("empty", false);
 
-    auto startup = [&](std::vector<std::string> argv, std::vector<std::string> env) {
-        std::vector<double> ms;
-        std::vector<double> rss;
-        for (int i = 0; i < 7; ++i) {
-            Run r = spawn(argv, env);
-            if (r.firstLineMs >= 0) ms.push_back(r.firstLineMs);
-            rss.push_back(static_cast<double>(r.maxRssKb) / 1024.0);
-        }
-        return std::pair{median(ms), median(rss)};
-    };
+    // The three programs take turns, run after run, each after a pause: on a shared machine the
+    // load moves within seconds (seven runs of one program after seven of another compared two
+    // moments), and a program started the moment another has quit waits on the X server still
+    // clearing the last one's window (the minimal program started 10-25 ms slower right after
+    // the game than after a pause). The game's first run is a first launch, as a new player's.
     std::string data = (tmp / "data").string();
-    auto [upOurs, memOurs] =
-        startup({opt.at("--wyr"), "--frames", "1", "--no-vsync", "--data-dir", data}, noSound);
-    auto [upLove, memLove] = startup({"love", opt.at("--love"), "startup"}, noSound);
-    auto [upMin, memMin] = startup({opt.at("--minimal")}, noSound);
+    struct Startup {
+        std::vector<std::string> argv;
+        std::vector<double> ms, rss;
+    } up[3] = {{{opt.at("--wyr"), "--frames", "1", "--no-vsync", "--data-dir", data}, {}, {}},
+               {{"love", opt.at("--love"), "startup"}, {}, {}},
+               {{opt.at("--minimal")}, {}, {}}};
+    constexpr int kStartupRuns = 11;
+    for (int i = 0; i < kStartupRuns; ++i)
+        for (Startup& u : up) {
+            Run r = spawn(u.argv, noSound);
+            if (r.firstLineMs >= 0) u.ms.push_back(r.firstLineMs);
+            u.rss.push_back(static_cast<double>(r.maxRssKb) / 1024.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    const double upOurs = median(up[0].ms), memOurs = median(up[0].rss);
+    const double upLove = median(up[1].ms), memLove = median(up[1].rss);
+    const double upMin = median(up[2].ms), memMin = median(up[2].rss);
     // Peak memory of the busy screen after all its frames, for both sides.
     Run busyMemOurs = spawn({self, "busy", "120"}, noSound);
     Run busyMemLove = spawn({"love", opt.at("--love"), "busy", layoutFile, "120"}, noSound);
@@ -341,7 +349,7 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
     std::printf("\n%-34s %9s %9s %9s %8s   %s\n", "start-up and memory", "ours", "LÖVE", "min. SDL",
                 "ours/min", "target");
     std::printf("%-34s %9.1f %9.1f %9.1f %8.2f   ours/min <= 1.2: %s\n",
-                "exec to first frame (ms, median)", upOurs, upLove, upMin,
+                "exec to first frame (ms, med. 11)", upOurs, upLove, upMin,
                 upMin > 0 ? upOurs / upMin : 0.0, verdict(ratio(upOurs, upMin) <= 1.2));
     std::printf("%-34s %9.1f %9.1f %9.1f %+8.1f   ours - min <= +20 MB: %s\n",
                 "peak RSS at first frame (MB)", memOurs, memLove, memMin, memOurs - memMin,
