@@ -154,6 +154,9 @@ MapLevelButton& mapButton(wyr::World& w, wyr::GameObject& content, const MapStop
         scenes::button(w, content, name, s.miniGame ? "minigame_base" : "level_button_base",
                        stopPosition(s.depth), {kButtonSize, kButtonSize});
     wyr::GameObject& o = button.gameObject();
+    // Its looks, the pulsing highlight (320, up to 1.14x) and the opening burst (400 at 1.15x)
+    // stay within 300 of its centre: far from the screen the renderer skips the whole button.
+    o.drawReach = {300, 300};
     auto& comp = o.addComponent<MapLevelButton>();
     button.onClick.bind(&comp, "GoToLevel");
 

@@ -206,7 +206,7 @@ GameObject* GameObject::child(int i) const {
     if (i < 0 || i >= childCount()) {
         throw MissingReference("child " + std::to_string(i) + " of '" + name_ + "'");
     }
-    return children_[static_cast<size_t>(i)].get();
+    return world_->local(children_[static_cast<size_t>(i)]);
 }
 
 int GameObject::siblingIndex() const {
@@ -683,7 +683,7 @@ void World::step(double dt) {
     {
         size_t n = pendingStart_.size();
         for (size_t i = 0; i < n; ++i) {
-            GameObject* o = pendingStart_[i].first.get();
+            GameObject* o = local(pendingStart_[i].first);
             Component* c = pendingStart_[i].second;
             if (!o || c->started_ || o->destroyed_ || !c->enabled_ || !o->activeInHierarchy())
                 continue;
@@ -691,7 +691,8 @@ void World::step(double dt) {
             c->started_ = true;
             guarded(label(*c, "start"), [c] { c->start(); });
         }
-        std::erase_if(pendingStart_, [](auto& e) { return !e.first.get() || e.second->started_; });
+        std::erase_if(pendingStart_,
+                      [this](auto& e) { return !local(e.first) || e.second->started_; });
     }
 
     // update
@@ -720,7 +721,8 @@ void World::step(double dt) {
         size_t n = delayed_.size();
         for (size_t i = 0; i < n; ++i) {
             Delayed* d = delayed_[i].get();
-            if (!d->cancelled && d->owner.get() && time_ + kTimeEpsilon >= d->due) due.push_back(d);
+            if (!d->cancelled && time_ + kTimeEpsilon >= d->due && local(d->owner))
+                due.push_back(d);
         }
         std::stable_sort(due.begin(), due.end(),
                          [](Delayed* a, Delayed* b) { return a->due < b->due; });
@@ -733,7 +735,7 @@ void World::step(double dt) {
             }
             invokeByName(*d->comp, d->method);
         }
-        std::erase_if(delayed_, [](auto& d) { return d->cancelled || !d->owner.get(); });
+        std::erase_if(delayed_, [this](auto& d) { return d->cancelled || !local(d->owner); });
     }
 
     // timed sequences

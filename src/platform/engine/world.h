@@ -226,6 +226,9 @@ class GameObject {
     // rect data for UI elements: anchored position = local x/y (anchors at the parent's centre)
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
+    // Non-zero: this object and everything under it draw within +-reach of its origin (its own
+    // local units), so a renderer can leave the whole subtree out when that box is out of view.
+    Vec2 drawReach{0, 0};
     Vec2 anchoredPosition() const { return localPosition.xy(); }
     void setAnchoredPosition(Vec2 p) {
         localPosition.x = p.x;

@@ -340,6 +340,15 @@ CanvasRenderer::Kind CanvasRenderer::kindOf(Component& c) {
 
 void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, bool root) {
     if (!o.activeSelf() || o.isDestroyed()) return;
+    const Affine2 m = parent * o.localMatrix();
+    // A subtree that says how far it reaches is left out whole when that is out of view: the
+    // map's levels far from the screen cost nothing, however long the map.
+    if (o.drawReach.x > 0 && o.drawReach.y > 0 &&
+        !overlaps(pixelBounds(m, {-o.drawReach.x, -o.drawReach.y, o.drawReach.x, o.drawReach.y}),
+                  view_)) {
+        ++counting_.culled;
+        return;
+    }
     // One look at the components (the first of each kind counts, as getComponent finds it).
     const Image* img = nullptr;
     const Text* text = nullptr;
@@ -369,7 +378,6 @@ void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, 
     }
     if (fade && fade->enabled()) alpha *= fade->alpha;
     if (alpha <= 0.001f) return;
-    const Affine2 m = parent * o.localMatrix();
     // Switched off or wholly transparent: nothing to draw.
     if (img && (!img->enabled() || toSdl(img->color, alpha).a == 0)) img = nullptr;
     if (text && (!text->enabled() ||

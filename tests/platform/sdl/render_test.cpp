@@ -454,6 +454,44 @@ TEST_F(RenderTest, OnlyWhatReachesIntoTheViewIsDrawn) {
     EXPECT_TRUE(near(at({0, 400}), kGreen));
 }
 
+// A subtree that gives its reach is left out whole when the reach is out of view (one object
+// counted), drawn as usual when the reach touches the view, even with its own rect outside.
+TEST_F(RenderTest, SubtreeOutOfViewByItsReachIsLeftOutWhole) {
+    struct Case {
+        const char* what;
+        Vec2 at;
+        bool drawn;
+    } cases[] = {
+        {"far below", {0, -4000}, false},
+        {"its rect outside, its reach inside", {0, -1400}, true},
+        {"in view", {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        GameObject& canvas = createCanvas(host.world(), "Canvas", 0);
+        GameObject& button = host.world().createObject("Button", &canvas);
+        button.setAnchoredPosition(c.at);
+        button.size = {200, 200};
+        button.drawReach = {400, 400};
+        button.addComponent<Image>().color = Color::hex(0xFF0000);
+        for (int i = 0; i < 3; ++i) {
+            GameObject& look = host.world().createObject("Look", &button);
+            look.size = {100, 100};
+            look.setAnchoredPosition({0, 250});  // within the reach
+            look.addComponent<Image>().color = Color::hex(0x00FF00);
+        }
+        off_->render(host.world());
+        const DrawStats s = off_->stats();
+        if (c.drawn) {
+            EXPECT_EQ(s.culled + s.drawn, 4) << c.what;
+            EXPECT_GE(s.drawn, 3) << c.what << ": the looks reach into the view";
+        } else {
+            EXPECT_EQ(s.culled, 1) << c.what;
+            EXPECT_EQ(s.drawn, 0) << c.what;
+        }
+    }
+}
+
 // A backdrop wholly under opaque images is not drawn; a gap, a see-through tile or a turned one
 // keeps it.
 TEST_F(RenderTest, WhatOpaqueImagesHideWhollyIsNotDrawn) {
