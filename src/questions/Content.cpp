@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine/assets.h"
+#include "questions/ContentCache.h"
 
 namespace content {
 
@@ -283,6 +284,27 @@ Cards parseCards(const std::string& text, std::vector<Problem>& problems) {
 }
 
 Content load(const std::string& assetDir) {
+    // All three files read: the catalogue as a whole is parsed once per text (ContentCache.h).
+    // One that cannot be read takes the plain path below, reporting it in the usual order.
+    std::string figures, questions, cards;
+    std::vector<Problem> unread;
+    if (readDataFile(assetDir, kFiguresFile, figures, unread) &&
+        readDataFile(assetDir, kQuestionsFile, questions, unread) &&
+        readDataFile(assetDir, kCardsFile, cards, unread)) {
+        static ParseCache<Content> cache;
+        // Lengths first, so no two different sets of texts join into the same key text.
+        const std::string all = std::to_string(figures.size()) + ":" +
+                                std::to_string(questions.size()) + ":" + figures + questions +
+                                cards;
+        std::vector<Problem> none;  // the problems live inside the Content
+        return cache.get(assetDir, all, none, [&](std::vector<Problem>&) {
+            Content c;
+            c.figures = parseFigures(figures, assetDir + "/art", c.problems);
+            c.questions = parseQuestions(questions, assetDir + "/art", c.figures, c.problems);
+            c.cards = parseCards(cards, c.problems);
+            return c;
+        });
+    }
     Content c;
     std::string text;
     if (readDataFile(assetDir, kFiguresFile, text, c.problems))

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,67 @@ TEST(Content, MissingFilesAreReported) {
     EXPECT_EQ(c.problems[1].text(),
               "questions.json: cannot be read from /nonexistent/wyr-assets/data");
     EXPECT_EQ(c.problems[2].text(), "cards.json: cannot be read from /nonexistent/wyr-assets/data");
+}
+
+// A load parses a file again whenever its text changed (here to one of the same size, written at
+// once: no stamp of size or time would tell), and a broken file reports its problem on every load.
+TEST(Content, LoadReadsTheFileAgainAndReportsProblemsEveryTime) {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "wyr-content-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "art");
+    auto write = [&](const fs::path& rel, const std::string& text) {
+        std::ofstream(dir / rel, std::ios::binary | std::ios::trunc) << text;
+    };
+    write("art/idle.svg", "<svg/>");
+    write("art/held.svg", "<svg/>");
+    write("data/figures.json",
+          R"({"figures":[{"name":"f","pair":"world","idle":"idle","held":"held"}]})");
+    write("data/cards.json", R"({"cards":[{"locked":"x","unlocked":"y"}]})");
+    auto questions = [&](const std::string& left) {
+        write("data/questions.json",
+              R"({"questions":[{"questionNo":1,"mechanic":"Slider","keyword":"k","leftOption":")" +
+                  left + R"(","rightOption":"b","genericGuy":true,"picture":""}]})");
+    };
+
+    struct Step {
+        const char* left;  // nullptr: the file is removed
+        const char* wantLeft;
+        const char* wantProblem;
+    };
+    const Step steps[] = {
+        {"a", "a", ""},
+        {"c", "c", ""},
+        {" ", "", "questions.json record 1: leftOption is empty\n"},
+        {" ", "", "questions.json record 1: leftOption is empty\n"},
+        {"a", "a", ""},
+        {nullptr, "", "questions.json: cannot be read from "},
+    };
+    for (const Step& step : steps) {
+        if (step.left)
+            questions(step.left);
+        else
+            fs::remove(dir / "data/questions.json");
+        for (int load = 0; load < 2; ++load) {
+            content::Content c = content::load(dir.string());
+            SCOPED_TRACE(std::string("left \"") + (step.left ? step.left : "(removed)") +
+                         "\", load " + std::to_string(load + 1));
+            EXPECT_EQ(texts(c.problems).substr(0, std::string(step.wantProblem).size()),
+                      step.wantProblem);
+            EXPECT_EQ(c.problems.empty(), *step.wantProblem == '\0') << texts(c.problems);
+            if (*step.wantLeft) {
+                ASSERT_EQ(c.questions.size(), 1u);
+                EXPECT_EQ(c.questions[0].leftOption, step.wantLeft);
+                EXPECT_EQ(c.figures.size(), 1u);
+                EXPECT_EQ(c.cards.locked.size(), 1u);
+            } else {
+                EXPECT_TRUE(c.questions.empty());
+            }
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include "questions/ContentCache.h"
 #include <set>
 
 namespace content {
@@ -143,7 +144,9 @@ std::vector<QuestionMatchSO> loadMatchPairs(const std::string& assetDir,
                                             std::vector<Problem>& problems) {
     std::string text;
     if (!readDataFile(assetDir, kFile, text, problems)) return {};
-    return parseMatchPairs(text, problems);
+    static ParseCache<std::vector<QuestionMatchSO>> cache;
+    return cache.get(assetDir + "/data/" + kFile, text, problems,
+                     [&](std::vector<Problem>& found) { return parseMatchPairs(text, found); });
 }
 
 }  // namespace content

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include "questions/ContentCache.h"
 
 namespace content {
 
@@ -63,7 +64,9 @@ std::vector<std::string> parseFortunes(const std::string& text, std::vector<Prob
 std::vector<std::string> loadFortunes(const std::string& assetDir, std::vector<Problem>& problems) {
     std::string text;
     if (!readDataFile(assetDir, kFile, text, problems)) return {};
-    return parseFortunes(text, problems);
+    static ParseCache<std::vector<std::string>> cache;
+    return cache.get(assetDir + "/data/" + kFile, text, problems,
+                     [&](std::vector<Problem>& found) { return parseFortunes(text, found); });
 }
 
 }  // namespace content

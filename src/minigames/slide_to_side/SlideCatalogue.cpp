@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
+#include "questions/ContentCache.h"
 #include <tuple>
 
 namespace slide_catalogue {
@@ -139,7 +140,10 @@ Catalogue load(const std::string& assetDir) {
     Catalogue c;
     std::string text;
     if (!content::readDataFile(assetDir, kFile, text, c.problems)) return c;
-    return parse(text);
+    static content::ParseCache<Catalogue> cache;
+    std::vector<content::Problem> none;  // the problems live inside the Catalogue
+    return cache.get(assetDir + "/data/" + kFile, text, none,
+                     [&](std::vector<content::Problem>&) { return parse(text); });
 }
 
 }  // namespace slide_catalogue
