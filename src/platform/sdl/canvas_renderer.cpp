@@ -675,31 +675,25 @@ void CanvasRenderer::drawObject(const Item& it) {
     if (it.line) drawLine(*it.line, it.m, it.alpha);
 }
 
-// The silhouette in the outline colour, drawn at eight offsets around the sprite's place.
+// The outline is one raster (the sprite's shape grown by the outline width, made once and kept),
+// tinted in the outline colour and drawn under the sprite over its place and the ring's margin.
 void CanvasRenderer::drawOutline(GameObject& o, const SpriteRenderer& sprite, const Affine2& m,
                                  float alpha) {
     if (sprite.sprite.empty()) return;
     Rect r = localRect(o);
-    float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
+    float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    float pxW = w * m.scaleX(), pxH = h * m.scaleY();
     if (!(pxW >= 1) || !(pxH >= 1)) return;
-    AtlasRegion region = sprites_.silhouette(sprite.sprite, pxW, pxH);
-    if (!region) return;
-    use(region.texture);
     const float canvasScale = canvasMatrix(o).scaleX();
     const float k = canvasScale > 0 ? sprite.material.outlineWidth / canvasScale : 0;
+    float padX = 0, padY = 0;
+    AtlasRegion region = sprites_.outline(sprite.sprite, pxW, pxH, k / w, k / h, padX, padY);
+    if (!region) return;
+    use(region.texture);
+    Rect grown{r.x0 - padX * w, r.y0 - padY * h, r.x1 + padX * w, r.y1 + padY * h};
     SDL_Color c = toSdl(sprite.material.outlineColor, alpha * sprite.color.a);
-    int tiles = tilesFor(m, r, region.texture);
-    for (int i = 0; i < 8; ++i) {
-        float a = static_cast<float>(i) * 3.14159265f / 4;
-        Vec2 d{std::cos(a) * k, std::sin(a) * k};
-        quad(m,
-             {{r.x0 + d.x, r.y0 + d.y, r.x1 + d.x, r.y1 + d.y},
-              region.u0,
-              region.v0,
-              region.u1,
-              region.v1},
-             c, tiles);
-    }
+    quad(m, {grown, region.u0, region.v0, region.u1, region.v1}, c,
+         tilesFor(m, grown, region.texture));
 }
 
 void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha) {

@@ -15,7 +15,7 @@ namespace wyr::sdl {
 namespace {
 
 constexpr int kMaxRaster = 4096;
-constexpr std::string_view kSilhouette = "#silhouette";
+constexpr size_t kOutlinesKept = 8;  // a scale tween on an outlined sprite makes a few
 
 float attribute(std::string_view tag, std::string_view name, bool& found) {
     found = false;
@@ -65,12 +65,7 @@ SpriteCache::Sprite& SpriteCache::load(std::string_view name) {
     auto it = sprites_.find(name);
     if (it != sprites_.end()) return it->second;
     Sprite& s = sprites_[std::string(name)];
-    std::string_view file = name;
-    if (name.ends_with(kSilhouette)) {
-        s.silhouette = true;
-        file.remove_suffix(kSilhouette.size());
-    }
-    std::string path = artDir_ + "/" + std::string(file) + ".svg";
+    std::string path = artDir_ + "/" + std::string(name) + ".svg";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         s.failed = true;
@@ -153,15 +148,6 @@ bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
                    ".svg: " + SDL_GetError());
         return false;
     }
-    if (s.silhouette) {
-        SDL_LockSurface(surf);
-        for (int y = 0; y < surf->h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) +
-                                                    static_cast<size_t>(y) * surf->pitch);
-            for (int x = 0; x < surf->w; ++x) row[x] |= 0x00FFFFFFu;  // ABGR: colour white
-        }
-        SDL_UnlockSurface(surf);
-    }
     return upload(r, surf, s.w, s.h);
 }
 
@@ -208,10 +194,117 @@ const std::string* SpriteCache::source(std::string_view name, float& w, float& h
     return s.failed ? nullptr : &s.svg;
 }
 
-AtlasRegion SpriteCache::silhouette(std::string_view name, float pxW, float pxH) {
-    std::string key(name);
-    key += kSilhouette;
-    return get(key, pxW, pxH);
+// The shape's alpha, cropped as upload crops the sprite, then for every pixel of the grown raster
+// 1 - the product of (1 - alpha) over the eight shifted copies, each sampled between pixels as
+// the linear filter would: drawn once, it blends as the eight copies did at full colour alpha.
+bool SpriteCache::makeOutline(std::string_view name, Sprite& s, Outline& o) {
+    SDL_Surface* surf = rasterSurface(s.svg, s.w, o.step);
+    if (!surf) {
+        s.failed = true;
+        log::error("Unreadable sprite " + artDir_ + "/" + std::string(name) +
+                   ".svg: " + SDL_GetError());
+        return false;
+    }
+    float k = static_cast<float>(surf->w) / s.w;
+    o.rw = std::clamp(static_cast<int>(std::floor(s.w * k + 0.05f)), 1, surf->w);
+    o.rh = std::clamp(static_cast<int>(std::floor(s.h * k + 0.05f)), 1, surf->h);
+    const int rw = o.rw, rh = o.rh;
+    // The alpha plane with a clear border a pixel wide, so the samples need no bounds checks.
+    const int aw = rw + 2;
+    std::vector<float> alpha(static_cast<size_t>(aw) * (rh + 2), 0.f);
+    SDL_LockSurface(surf);
+    for (int y = 0; y < rh; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
+                                                      static_cast<size_t>(y) * surf->pitch);
+        float* out = &alpha[static_cast<size_t>(y + 1) * aw + 1];
+        for (int x = 0; x < rw; ++x) out[x] = static_cast<float>(row[x] >> 24) * (1.f / 255);
+    }
+    SDL_UnlockSurface(surf);
+    SDL_FreeSurface(surf);
+
+    const float kx = static_cast<float>(o.qx) / 4, ky = static_cast<float>(o.qy) / 4;
+    o.pad = static_cast<int>(std::ceil(std::max(kx, ky))) + 1;
+    const int W = rw + 2 * o.pad, H = rh + 2 * o.pad;
+    std::vector<float> keep(static_cast<size_t>(W) * H, 1.f);
+    for (int i = 0; i < 8; ++i) {
+        float a = static_cast<float>(i) * 3.14159265f / 4;
+        // Output pixel x shows the shape at x - pad - shift: the bordered plane's column
+        // x + ix (+ 1 between), the same fraction of a pixel across the whole raster.
+        float sx = 1 - static_cast<float>(o.pad) - std::cos(a) * kx;
+        float sy = 1 - static_cast<float>(o.pad) - std::sin(a) * ky;
+        int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+        float tx = sx - static_cast<float>(ix), ty = sy - static_cast<float>(iy);
+        int yFrom = std::max(0, -iy), yTo = std::min(H, rh + 1 - iy);
+        int xFrom = std::max(0, -ix), xTo = std::min(W, rw + 1 - ix);
+        for (int y = yFrom; y < yTo; ++y) {
+            const float* top = &alpha[static_cast<size_t>(y + iy) * aw + ix];
+            const float* bottom = top + aw;
+            float* out = &keep[static_cast<size_t>(y) * W];
+            for (int x = xFrom; x < xTo; ++x) {
+                float t = top[x] + (top[x + 1] - top[x]) * tx;
+                float b = bottom[x] + (bottom[x + 1] - bottom[x]) * tx;
+                out[x] *= 1 - (t + (b - t) * ty);
+            }
+        }
+    }
+    SDL_Surface* grown = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, Atlas::kFormat);
+    if (!grown) return false;
+    SDL_LockSurface(grown);
+    for (int y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(grown->pixels) +
+                                                static_cast<size_t>(y) * grown->pitch);
+        for (int x = 0; x < W; ++x) {
+            float cover = 1 - keep[static_cast<size_t>(y) * W + x];
+            auto a8 = static_cast<uint32_t>(std::lround(std::clamp(cover, 0.f, 1.f) * 255));
+            row[x] = a8 << 24 | 0x00FFFFFFu;  // ABGR: white
+        }
+    }
+    SDL_UnlockSurface(grown);
+    ++outlinesMade_;
+    return upload(o.raster, grown, static_cast<float>(W), static_cast<float>(H));
+}
+
+AtlasRegion SpriteCache::outline(std::string_view name, float pxW, float pxH, float fx, float fy,
+                                 float& padX, float& padY) {
+    Sprite& s = load(name);
+    if (s.failed) return {};
+    if (!(std::max(pxW / s.w, pxH / s.h) > 0)) return {};
+    int step = stepFor(s.w, s.h, pxW, pxH);
+    // The raster size the step gives (as rasterSurface and upload make it), for the width in
+    // raster pixels before anything is rasterised.
+    float scale = std::pow(2.f, static_cast<float>(step) / 4.f);
+    int width = std::clamp(static_cast<int>(std::ceil(s.w * scale)), 1, kMaxRaster);
+    float k = static_cast<float>(width) / s.w;
+    int rw = std::max(1, static_cast<int>(std::floor(s.w * k + 0.05f)));
+    int rh = std::max(1, static_cast<int>(std::floor(s.h * k + 0.05f)));
+    auto quarters = [](float px) {
+        return static_cast<int>(std::lround(std::clamp(px, 0.f, 512.f) * 4));
+    };
+    int qx = quarters(fx * static_cast<float>(rw)), qy = quarters(fy * static_cast<float>(rh));
+    // A scale tween on an outlined sprite moves the width by a fraction of a pixel a frame: one
+    // within a tenth (or half a pixel) of it serves, so a lift makes one raster, not one a frame.
+    auto near = [](int have, int want) { return std::abs(have - want) <= std::max(2, want / 10); };
+    Outline* found = nullptr;
+    for (Outline& o : s.outlines)
+        if (o.step == step && near(o.qx, qx) && near(o.qy, qy) &&
+            (!found || std::abs(o.qx - qx) < std::abs(found->qx - qx)))
+            found = &o;
+    if (!found) {
+        if (s.outlines.size() >= kOutlinesKept) s.outlines.erase(s.outlines.begin());
+        found = &s.outlines.emplace_back();
+        found->step = step;
+        found->qx = qx;
+        found->qy = qy;
+    }
+    Outline& o = *found;
+    if (!(o.raster.own || atlas_.valid(o.raster.region)) && !makeOutline(name, s, o)) return {};
+    padX = static_cast<float>(o.pad) / static_cast<float>(o.rw);
+    padY = static_cast<float>(o.pad) / static_cast<float>(o.rh);
+    return o.raster.region;
+}
+
+size_t SpriteCache::outlineCount() const {
+    return outlinesMade_;
 }
 
 size_t SpriteCache::rasterCount() const {

@@ -22,8 +22,14 @@ class SpriteCache {
 
     // The raster for drawing `name` over pxW x pxH pixels; empty when the sprite is unusable.
     AtlasRegion get(std::string_view name, float pxW, float pxH);
-    // The sprite's shape in white with its own alpha (tinted to draw outlines).
-    AtlasRegion silhouette(std::string_view name, float pxW, float pxH);
+    // The sprite's outline as one raster: its shape in white, grown by an outline `fx` of its
+    // width across and `fy` of its height up and down, with the alpha eight copies of the shape
+    // shifted that far around it would leave together (tinted and drawn once under the sprite).
+    // Made at first use per raster step and width (one within a tenth serves) and kept;
+    // `padX`, `padY` get the margin it adds on each side, in the same fractions of the sprite.
+    AtlasRegion outline(std::string_view name, float pxW, float pxH, float fx, float fy,
+                        float& padX, float& padY);
+    size_t outlineCount() const;  // outline rasters made so far
     // Natural size from the file (0 x 0 when unusable).
     bool naturalSize(std::string_view name, float& w, float& h);
     size_t rasterCount() const;
@@ -44,21 +50,29 @@ class SpriteCache {
         AtlasRegion region;
         TexturePtr own;  // big rasters do not go into the atlas
     };
+    struct Outline {
+        int step = 0, qx = 0, qy = 0;  // raster step; width in quarter raster pixels
+        int pad = 0;                   // raster pixels added on each side
+        int rw = 0, rh = 0;            // the sprite's raster size, without the pad
+        Raster raster;
+    };
     struct Sprite {
         bool failed = false;
-        bool silhouette = false;
         std::string svg;
         float w = 0, h = 0;
         std::vector<Raster> rasters;
+        std::vector<Outline> outlines;  // the most recent few
     };
     Sprite& load(std::string_view name);
     bool rasterise(std::string_view name, Sprite& s, Raster& r);
     bool upload(Raster& r, SDL_Surface* surf, float w, float h);
+    bool makeOutline(std::string_view name, Sprite& s, Outline& o);
 
     SDL_Renderer* renderer_;
     Atlas& atlas_;
     std::string artDir_;
     std::unordered_map<std::string, Sprite, StringHash, std::equal_to<>> sprites_;
+    size_t outlinesMade_ = 0;
 };
 
 // The width and height attributes (or the viewBox) of an SVG's root element.

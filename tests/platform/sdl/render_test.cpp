@@ -186,7 +186,8 @@ TEST_F(RenderTest, FadeGroupsMultiplyAlphaAndHideAtZero) {
 }
 
 // A world sprite's material: "_OutlineEnabled" at 1 rings the sprite in the outline colour, about
-// outlineWidth canvas units wide; at 0 nothing is drawn around it. The sprite itself is unchanged.
+// outlineWidth canvas units wide; at 0 nothing is drawn around it. The sprite itself is unchanged,
+// and the ring costs one fill of the grown shape, not a copy of the sprite per direction.
 TEST_F(RenderTest, OutlineEnabledRingsAWorldSprite) {
     world().createObject("Main Camera").addComponent<Camera>();
     GameObject& layer = createWorldLayer(world(), "World", 1);
@@ -198,10 +199,17 @@ TEST_F(RenderTest, OutlineEnabledRingsAWorldSprite) {
     sprite.color = Color::hex(0xFF0000);
     sprite.material.outlineColor = Color::hex(0x00FF00);
     sprite.material.outlineWidth = 30;
+    double plain = 0;
     for (float on : {0.f, 1.f, 0.f}) {
         SCOPED_TRACE(on);
         sprite.material.setFloat("_OutlineEnabled", on);
         draw();
+        if (on > 0) {
+            // The sprite is 100 x 100 pixels here, the grown outline 120 x 120 and a little.
+            EXPECT_LT(off_->stats().pixels - plain, 2 * 100 * 100);
+        } else {
+            plain = off_->stats().pixels;
+        }
         EXPECT_TRUE(near(at({0, 0}), kRed));
         EXPECT_TRUE(near(at({140, 0}), kRed)) << "the sprite's own edge";
         for (Vec2 ring : {Vec2{165, 0}, Vec2{-165, 0}, Vec2{0, 165}, Vec2{0, -165}})
