@@ -237,12 +237,15 @@ bool SpriteCache::makeOutline(std::string_view name, Sprite& s, Outline& o) {
         int yFrom = std::max(0, -iy), yTo = std::min(H, rh + 1 - iy);
         int xFrom = std::max(0, -ix), xTo = std::min(W, rw + 1 - ix);
         for (int y = yFrom; y < yTo; ++y) {
-            const float* top = &alpha[static_cast<size_t>(y + iy) * aw + ix];
+            // Indexed from the row's start: the shift may be negative, and a pointer before the
+            // plane's start is undefined even if only columns inside it are read.
+            const float* top = &alpha[static_cast<size_t>(y + iy) * aw];
             const float* bottom = top + aw;
             float* out = &keep[static_cast<size_t>(y) * W];
             for (int x = xFrom; x < xTo; ++x) {
-                float t = top[x] + (top[x + 1] - top[x]) * tx;
-                float b = bottom[x] + (bottom[x + 1] - bottom[x]) * tx;
+                const int c = x + ix;
+                float t = top[c] + (top[c + 1] - top[c]) * tx;
+                float b = bottom[c] + (bottom[c + 1] - bottom[c]) * tx;
                 out[x] *= 1 - (t + (b - t) * ty);
             }
         }
