@@ -18,6 +18,7 @@
 #include "questions/DragDropNew.h"
 #include "questions/DropTarget.h"
 #include "scenes/SceneList.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -43,13 +44,8 @@ bool hasNamed(const GameObject& o, std::string_view name) {
 class DragDropSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("wyr_scene2_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         rdb::Settings s;
-        s.stats = "sqlite:" + (dir_ / "stats.sqlite").string();
+        s.stats = "sqlite:" + (dir_.path / "stats.sqlite").string();
         ASSERT_FALSE(rdb::configure(s));
         host.world().setScenes(scenes::sceneList());
         host.waitForStoreRequests(std::chrono::seconds(30));
@@ -57,7 +53,6 @@ class DragDropSceneTest : public ::testing::Test {
     void TearDown() override {
         EXPECT_EQ(host.world().nameErrors(), 0);
         rdb::shutdown();
-        std::filesystem::remove_all(dir_);
     }
     void startAt(int question, int level = 1) {
         host.store().setInt("level", level);
@@ -70,7 +65,7 @@ class DragDropSceneTest : public ::testing::Test {
             if (hasNamed(*root, name)) return true;
         return false;
     }
-    std::filesystem::path dir_;
+    testsupport::TempDir dir_{"wyr_scene2"};
     wyr::TestHost host;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "questions/Content.h"
 #include "scenes/SceneList.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,19 +29,15 @@ using namespace wyr;
 class LevelLengthTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("wyr_level_length_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(GetParam()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         rdb::Settings stats;
-        stats.stats = "sqlite:" + (dir_ / "stats.sqlite").string();
+        stats.stats = "sqlite:" + (dir_.path / "stats.sqlite").string();
         ASSERT_FALSE(rdb::configure(stats));
         ASSERT_TRUE(settings_.loadFile(assetPath("data/settings.json")));
-        std::ofstream(dir_ / "remote.json")
+        std::ofstream(dir_.path / "remote.json")
             << R"({"Question-Ad Ratio": ")" << GetParam() << R"("})";
         services::HouseAdSettings house;
-        house.remoteConfigPath = (dir_ / "remote.json").string();
-        events_ = std::make_unique<services::EventLog>((dir_ / "events.jsonl").string());
+        house.remoteConfigPath = (dir_.path / "remote.json").string();
+        events_ = std::make_unique<services::EventLog>((dir_.path / "events.jsonl").string());
         ads_ = std::make_unique<services::HouseAdMediation>(*events_, house);
         host_ = std::make_unique<TestHost>();
         World& w = host_->world();
@@ -53,7 +50,6 @@ class LevelLengthTest : public ::testing::TestWithParam<int> {
         EXPECT_EQ(host_->world().nameErrors(), 0);
         host_.reset();
         rdb::shutdown();
-        fs::remove_all(dir_);
     }
 
     std::string caption() { return host_->findComponent<Text>("LevelText")->text; }
@@ -74,7 +70,7 @@ class LevelLengthTest : public ::testing::TestWithParam<int> {
         return true;
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_{"wyr_level_length"};
     Settings settings_;
     std::unique_ptr<services::EventLog> events_;
     std::unique_ptr<services::HouseAdMediation> ads_;

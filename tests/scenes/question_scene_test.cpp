@@ -13,6 +13,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/SceneList.h"
 #include "scenes/TextFit.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,20 +38,14 @@ int countNamed(const GameObject& o, std::string_view name) {
 class QuestionSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("wyr_scene1_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         rdb::Settings s;
-        s.stats = "sqlite:" + (dir_ / "stats.sqlite").string();
+        s.stats = "sqlite:" + (dir_.path / "stats.sqlite").string();
         ASSERT_FALSE(rdb::configure(s));
         host.world().setScenes(scenes::sceneList());
     }
     void TearDown() override {
         EXPECT_EQ(host.world().nameErrors(), 0);
         rdb::shutdown();
-        std::filesystem::remove_all(dir_);
     }
 
     int named(std::string_view name) {
@@ -65,7 +60,7 @@ class QuestionSceneTest : public ::testing::Test {
     // The shown share: "73%" -> 73.
     int share(std::string_view name) { return std::stoi(label(name)); }
 
-    std::filesystem::path dir_;
+    testsupport::TempDir dir_{"wyr_scene1"};
     wyr::TestHost host;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
@@ -12,7 +13,9 @@ struct TempDir {
     // `name` starts the directory's name: /tmp/<name>-XXXXXX.
     explicit TempDir(const std::string& name) {
         std::string tmpl = "/tmp/" + name + "-XXXXXX";
-        path = mkdtemp(tmpl.data());
+        const char* made = mkdtemp(tmpl.data());
+        if (!made) throw std::runtime_error("cannot make a temp dir " + tmpl);
+        path = made;
     }
     ~TempDir() { std::filesystem::remove_all(path); }
     TempDir(const TempDir&) = delete;
