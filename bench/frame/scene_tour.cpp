@@ -110,13 +110,17 @@ Frames busiest(Looper& loop, wyr::World& world, int scene) {
         FrameTime t = loop.frame(world, input);
         f.add(t, loop.window.lastStats());
     };
+    // A finger pressed at `from`, moved to `to` over `steps` frames and lifted there.
+    auto drag = [&](wyr::Vec2 from, wyr::Vec2 to, int steps) {
+        record([&] { pointer.press(from); });
+        for (int i = 1; i <= steps; ++i)
+            record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / steps)); });
+        record([&] { pointer.release(to); });
+    };
     if (scene == 1) {
         if (wyr::GameObject* handle = world.findObject("WYRSlider/Handle")) {
             const wyr::Vec2 from = wyr::canvasPointOf(*handle), to{-480, from.y};
-            record([&] { pointer.press(from); });
-            for (int i = 1; i <= 18; ++i)
-                record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 18)); });
-            record([&] { pointer.release(to); });
+            drag(from, to, 18);
             for (int i = 0; i < 180; ++i) record();
             return f;
         }
@@ -124,20 +128,14 @@ Frames busiest(Looper& loop, wyr::World& world, int scene) {
     if (scene == 2) {
         if (wyr::GameObject* figure = world.findObject("DragFigure")) {
             const wyr::Vec2 from = wyr::canvasPointOf(*figure), to{285, 205};  // the left pad
-            record([&] { pointer.press(from); });
-            for (int i = 1; i <= 18; ++i)
-                record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 18)); });
-            record([&] { pointer.release(to); });
+            drag(from, to, 18);
             for (int i = 0; i < 180; ++i) record();
             return f;
         }
     }
     if (scene == 3) {
         const wyr::Vec2 from{0, -600}, to{0, 400};
-        record([&] { pointer.press(from); });
-        for (int i = 1; i <= 12; ++i)
-            record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 12)); });
-        record([&] { pointer.release(to); });
+        drag(from, to, 12);
         for (int i = 0; i < 90; ++i) record();
         return f;
     }
@@ -152,10 +150,7 @@ Frames busiest(Looper& loop, wyr::World& world, int scene) {
             }
             if (!(a && b)) break;
             const wyr::Vec2 from = wyr::canvasPointOf(*a), to = wyr::canvasPointOf(*b);
-            record([&] { pointer.press(from); });
-            for (int i = 1; i <= 18; ++i)
-                record([&] { pointer.move(from + (to - from) * (static_cast<float>(i) / 18)); });
-            record([&] { pointer.release(to); });
+            drag(from, to, 18);
             for (int i = 0; i < 24; ++i) record();
         }
         for (int i = 0; i < 36; ++i) record();

@@ -56,6 +56,22 @@ void add(Row row) {
     rows.push_back(std::move(row));
 }
 
+// Every row so far, each with its share of the row it is compared with.
+void printRows() {
+    std::printf("%-70s %10s %8s %12s %8s %6s\n", "case", "answers", "seconds", "answers/s", "ratio",
+                "exact");
+    for (const Row& r : rows) {
+        std::string ratio =
+            r.baseline >= 0
+                ? std::to_string(static_cast<int>(
+                      100 * r.rate() / rows[static_cast<std::size_t>(r.baseline)].rate())) +
+                      " %"
+                : "base";
+        std::printf("%-70s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
+                    r.rate(), ratio.c_str(), r.exact ? "yes" : "LOST");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // SQLite
 
@@ -624,18 +640,7 @@ int benchShards(int maxShards, int proxiesPerShard, int perThread, int rounds) {
     }
     const double one = client.front().rate(), most = client.back().rate();
     const double scale = one > 0 ? most / one : 0, share = bare.rate() > 0 ? one / bare.rate() : 0;
-    std::printf("%-70s %10s %8s %12s %8s %6s\n", "case", "answers", "seconds", "answers/s", "ratio",
-                "exact");
-    for (const Row& r : rows) {
-        std::string ratio =
-            r.baseline >= 0
-                ? std::to_string(static_cast<int>(
-                      100 * r.rate() / rows[static_cast<std::size_t>(r.baseline)].rate())) +
-                      " %"
-                : "base";
-        std::printf("%-70s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
-                    r.rate(), ratio.c_str(), r.exact ? "yes" : "LOST");
-    }
+    printRows();
     std::printf("machine: %u cores, load average %.1f at the start, %.1f at the end\n",
                 std::thread::hardware_concurrency(), loadBefore, loadAverage());
     const bool scales = scale >= 2.5, close = share >= 0.70;
@@ -688,18 +693,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%-70s %10s %8s %12s %8s %6s\n", "case", "answers", "seconds", "answers/s", "ratio",
-                "exact");
-    for (const Row& r : rows) {
-        std::string ratio =
-            r.baseline >= 0
-                ? std::to_string(static_cast<int>(
-                      100 * r.rate() / rows[static_cast<std::size_t>(r.baseline)].rate())) +
-                      " %"
-                : "base";
-        std::printf("%-70s %10ld %8.3f %12.0f %8s %6s\n", r.name.c_str(), r.answers, r.seconds,
-                    r.rate(), ratio.c_str(), r.exact ? "yes" : "LOST");
-    }
+    printRows();
     std::printf(
         "targets: sqlite >= 70 %% of bare; redis >= 50 %% of bare HINCRBY at the same depth\n");
     return anyLost ? 1 : 0;
