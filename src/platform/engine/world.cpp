@@ -32,6 +32,21 @@ std::string label(const Component& c, std::string_view hook) {
     return s;
 }
 
+// As World::guarded(), with the label made only for a failure: the lifecycle hooks run for every
+// component of a scene when it is built and again when it is left.
+template <class Fn>
+bool runHook(const Component& c, std::string_view hook, Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const MissingReference& e) {
+        log::error(label(c, hook) + " abandoned: " + e.what());
+    } catch (const std::exception& e) {
+        log::error(label(c, hook) + " failed: " + e.what());
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------- handles ----------------
@@ -429,7 +444,7 @@ void World::registerComponent(Component& c, std::type_index type) {
         if (constructionDepth_ > 0) {
             wakeQueue_.push_back(entry);
         } else {
-            guarded(label(c, "wake"), [&] {
+            runHook(c, "wake", [&] {
                 c.woke_ = true;
                 c.wake();
             });
@@ -446,7 +461,7 @@ void World::endConstruction() {
         GameObject* o = entry.first.get();
         Component* c = entry.second;
         if (!o || o->destroyed_ || !o->activeInHierarchy() || c->woke_) continue;
-        guarded(label(*c, "wake"), [&] {
+        runHook(*c, "wake", [&] {
             c->woke_ = true;
             c->wake();
         });
@@ -462,7 +477,7 @@ void World::runWake(GameObject& o) {
             wakeQueue_.emplace_back(o.handle(), &c);
             continue;
         }
-        guarded(label(c, "wake"), [&] {
+        runHook(c, "wake", [&] {
             c.woke_ = true;
             c.wake();
         });
@@ -494,13 +509,13 @@ void World::deactivate(GameObject& o) {
 void World::callEnable(Component& c) {
     if (c.enabledCalled_) return;
     c.enabledCalled_ = true;
-    guarded(label(c, "onEnable"), [&] { c.onEnable(); });
+    runHook(c, "onEnable", [&] { c.onEnable(); });
 }
 
 void World::callDisable(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
-    guarded(label(c, "onDisable"), [&] { c.onDisable(); });
+    runHook(c, "onDisable", [&] { c.onDisable(); });
 }
 
 void World::endSequencesOf(const GameObject& o) {
@@ -517,7 +532,7 @@ void World::freeObject(uint32_t index) {
         if (GameObject* c = h.get()) freeObject(c->handle_.index_);
     for (auto& c : o->components_) {
         if (c->enabledCalled_) callDisable(*c);
-        if (c->woke_) guarded(label(*c, "onDestroy"), [&] { c->onDestroy(); });
+        if (c->woke_) runHook(*c, "onDestroy", [&] { c->onDestroy(); });
     }
     if (GameObject* p = o->parent()) {
         auto& ch = p->children_;
@@ -634,7 +649,7 @@ bool World::invokeByName(Component& c, std::string_view method) {
         reportUnknownName(c.className(), method);
         return false;
     }
-    return guarded(label(c, method), [&] { e->call(c); });
+    return runHook(c, method, [&] { e->call(c); });
 }
 
 void World::reportUnknownName(std::string_view cls, std::string_view method) {
@@ -659,7 +674,7 @@ void World::notifyPause(bool paused) {
     for (auto& entry : comps) {
         Component* c = entry.second;
         if (entry.first.get() && c->isActiveAndEnabled())
-            guarded(label(*c, "onApplicationPause"), [&] { c->onApplicationPause(paused); });
+            runHook(*c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
     }
 }
 
@@ -668,7 +683,7 @@ void World::notifyQuit() {
     for (auto& entry : comps) {
         Component* c = entry.second;
         if (entry.first.get() && c->isActiveAndEnabled())
-            guarded(label(*c, "onApplicationQuit"), [&] { c->onApplicationQuit(); });
+            runHook(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
     }
 }
 
@@ -689,7 +704,7 @@ void World::step(double dt) {
                 continue;
             if (!c->woke_) continue;
             c->started_ = true;
-            guarded(label(*c, "start"), [c] { c->start(); });
+            runHook(*c, "start", [c] { c->start(); });
         }
         std::erase_if(pendingStart_,
                       [this](auto& e) { return !local(e.first) || e.second->started_; });

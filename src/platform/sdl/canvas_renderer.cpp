@@ -80,6 +80,10 @@ bool upright(const Affine2& m) {
            m.a > 0 && m.d < 0;
 }
 
+// The frame that compiles, ahead, what software GL would compile in a later scene's first frame:
+// not the first (start-up's), one the start screen shows while it idles.
+constexpr uint64_t kWarmFrame = 3;
+
 // Pixel space with y up, so quads drawn through it keep their usual corner order.
 constexpr Affine2 kPixels{1, 0, 0, -1, 0, 0};
 
@@ -288,6 +292,13 @@ void CanvasRenderer::draw(World& world, int width, int height) {
                                   {lb_.offsetX + lb_.viewWidth, 0, tw, th}};
         for (const SDL_Rect& b : bars)
             if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
+    } else if (frame_ == kWarmFrame) {
+        // Software GL compiles its shader for plain fills at the first one (about 5 ms): without
+        // this, in the first frame of the first scene that clears to a colour. One fill off the
+        // target, in an early frame with nothing else to do, compiles it there.
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        const SDL_Rect off{-4, -4, 2, 2};
+        SDL_RenderFillRect(r_, &off);
     }
     SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
     SDL_RenderSetClipRect(r_, &view);
