@@ -42,8 +42,16 @@ bool Atlas::addPage() {
     upload(page, x, y, white, kWhite, kWhite, kWhite);
     float k = 1.f / static_cast<float>(page.size);
     // Sample the middle of the block: bilinear reads stay inside the white.
-    page.white = {page.texture.get(), (x + 1.5f) * k, (y + 1.5f) * k, (x + 2.5f) * k,
-                  (y + 2.5f) * k,     kWhite,         kWhite,         generation_};
+    page.white = {page.texture.get(),
+                  (x + 1.5f) * k,
+                  (y + 1.5f) * k,
+                  (x + 2.5f) * k,
+                  (y + 2.5f) * k,
+                  kWhite,
+                  kWhite,
+                  generation_,
+                  false,
+                  {}};
     return true;
 }
 
@@ -107,7 +115,8 @@ AtlasRegion Atlas::add(const uint32_t* pixels, int w, int h, int pitch) {
     }
     upload(*target, x, y, pixels, w, h, pitch);
     float k = 1.f / static_cast<float>(target->size);
-    return {target->texture.get(), x * k, y * k, (x + w) * k, (y + h) * k, w, h, generation_};
+    return {target->texture.get(), x * k, y * k, (x + w) * k, (y + h) * k, w, h,
+            generation_,           false, {}};
 }
 
 AtlasRegion Atlas::white(SDL_Texture* preferred) {

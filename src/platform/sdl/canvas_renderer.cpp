@@ -128,7 +128,7 @@ void CanvasRenderer::flush() {
             Rect box{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
                      std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})};
             float area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
-            counting_.pixels += area * shownFraction(box, view_);
+            counting_.pixels += area * shownFraction(box, clip_);
         }
         SDL_RenderGeometry(r_, current_, verts_.data(), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
@@ -220,7 +220,7 @@ bool CanvasRenderer::copy(const Affine2& m, const Piece& p, SDL_Color c) {
     SDL_SetTextureAlphaMod(current_, c.a);
     SDL_RenderCopyF(r_, current_, &src, &dst);
     counting_.pixels +=
-        dst.w * dst.h * shownFraction({dst.x, dst.y, dst.x + dst.w, dst.y + dst.h}, view_);
+        dst.w * dst.h * shownFraction({dst.x, dst.y, dst.x + dst.w, dst.y + dst.h}, clip_);
     ++counting_.batches;
     ++counting_.quads;
     return true;
@@ -247,6 +247,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     view_ = {static_cast<float>(lb_.offsetX), static_cast<float>(lb_.offsetY),
              static_cast<float>(lb_.offsetX + lb_.viewWidth),
              static_cast<float>(lb_.offsetY + lb_.viewHeight)};
+    clip_ = view_;
     current_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
     if (world.sceneLoads() != warmedLoads_) {
@@ -307,16 +308,31 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         ++counting_.drawn;
         counting_.screenLayer = true;
     }
-    for (const Item& it : items_)
-        if (!it.skip) {
+    for (const Item& it : items_) {
+        if (it.skip) continue;
+        ++counting_.drawn;
+        if (it.clipCount == 0) {
             drawObject(it);
-            ++counting_.drawn;
+            continue;
         }
+        // Only the parts that nothing opaque drawn later hides.
+        for (int k = it.clipFrom; k < it.clipFrom + it.clipCount; ++k) {
+            flush();
+            const SDL_Rect& c = clips_[static_cast<size_t>(k)];
+            SDL_RenderSetClipRect(r_, &c);
+            clip_ = {static_cast<float>(c.x), static_cast<float>(c.y),
+                     static_cast<float>(c.x + c.w), static_cast<float>(c.y + c.h)};
+            drawObject(it);
+        }
+        flush();
+        SDL_RenderSetClipRect(r_, &view);
+        clip_ = view_;
+    }
     flush();
     if (ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
         fx && fx->enabled() && fx->vignette.intensity > 0.001f) {
         if (vignetteCells_)
-            drawCells(layerVignette_, true);
+            drawCells(layerVignette_, kUnder | kHidden);
         else
             drawVignette(*fx);
     }
@@ -412,7 +428,10 @@ void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, 
         if (line && line->useWorldSpace) px = view_;  // placed by the camera, not this transform
         if (overlaps(px, view_)) {
             Item& it = items_.emplace_back(Item{&o, img, text, line, m, alpha, px});
-            if (img && !opaqueImage(it, it.solid)) it.solid = {0, 0, 0, 0};
+            if (img) {
+                if (!opaqueImage(it, it.solid)) it.solid = {0, 0, 0, 0};
+                it.cover = area(it.solid) > 0 ? it.solid : coverOf(it);
+            }
         } else {
             ++counting_.culled;
         }
@@ -451,22 +470,59 @@ bool CanvasRenderer::opaqueImage(const Item& it, Rect& solid) {
     return solid.x1 > solid.x0 && solid.y1 > solid.y0;
 }
 
+// Whole pixels that an image surely hides though it is not opaque all over: the opaque core of
+// its raster (a card inside its rounded corners), or the wider bar of a rounded rectangle.
+Rect CanvasRenderer::coverOf(const Item& it) {
+    const Image& img = *it.img;
+    if (toSdl(img.color, it.alpha).a != 255 || !upright(it.m) ||
+        (img.fillMethod != FillMethod::None && img.fillAmount < 1) ||
+        area(it.px) < area(view_) / 64)
+        return {0, 0, 0, 0};
+    const Rect r = localRect(*it.o);
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    Rect core{0, 0, 0, 0};
+    if (img.sprite.empty()) {
+        float rl = std::min({img.cornerRadius, w / 2, h / 2});
+        core = w * (h - 2 * rl) >= (w - 2 * rl) * h ? Rect{r.x0, r.y0 + rl, r.x1, r.y1 - rl}
+                                                    : Rect{r.x0 + rl, r.y0, r.x1 - rl, r.y1};
+    } else {
+        if (img.preserveAspect) return {0, 0, 0, 0};
+        AtlasRegion region = sprites_.get(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+        if (!region || !(region.core.x1 > region.core.x0 && region.core.y1 > region.core.y0))
+            return {0, 0, 0, 0};
+        core = {r.x0 + region.core.x0 * w, r.y1 - region.core.y1 * h, r.x0 + region.core.x1 * w,
+                r.y1 - region.core.y0 * h};
+    }
+    // A pixel in from the edge: filtering and the software renderer's truncated copies.
+    Rect px = pixelBounds(it.m, core);
+    Rect c{std::ceil(px.x0) + 1, std::ceil(px.y0) + 1, std::floor(px.x1) - 1,
+           std::floor(px.y1) - 1};
+    return c.x1 > c.x0 && c.y1 > c.y0 ? c : Rect{0, 0, 0, 0};
+}
+
 // Leaves out what opaque images drawn later hide wholly (the map's flat backdrop under its
-// tiles). Only sizeable draws are tested; the rest cost less to draw than to test.
+// tiles), and clips a big draw that they hide mostly to the rest (a card's frame under its
+// picture). Only sizeable draws are tested; the rest cost less to draw than to test.
 void CanvasRenderer::skipCovered() {
-    std::vector<size_t> solids;
+    clips_.clear();
+    std::vector<size_t> covers;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (area(items_[i].solid) > 0) solids.push_back(i);
-    if (solids.empty()) return;
+        if (area(items_[i].cover) > 0) covers.push_back(i);
+    if (covers.empty()) return;
     std::vector<Rect> left, next;
     for (size_t i = 0; i < items_.size(); ++i) {
         Item& it = items_[i];
         if (area(it.px) < area(view_) / 64) continue;
-        left.assign(1, {std::max(it.px.x0, view_.x0), std::max(it.px.y0, view_.y0),
-                        std::min(it.px.x1, view_.x1), std::min(it.px.y1, view_.y1)});
-        for (size_t j : solids) {
+        // An outline's ring reaches past the rect.
+        if (auto* sprite = dynamic_cast<const SpriteRenderer*>(it.img);
+            sprite && sprite->material.getFloat("_OutlineEnabled") > 0.5f)
+            continue;
+        const Rect shown{std::max(it.px.x0, view_.x0), std::max(it.px.y0, view_.y0),
+                         std::min(it.px.x1, view_.x1), std::min(it.px.y1, view_.y1)};
+        left.assign(1, shown);
+        for (size_t j : covers) {
             if (j <= i) continue;
-            const Rect& s = items_[j].solid;
+            const Rect& s = items_[j].cover;
             next.clear();
             for (const Rect& p : left) {
                 if (!overlaps(p, s)) {
@@ -481,12 +537,26 @@ void CanvasRenderer::skipCovered() {
                 if (p.x1 > s.x1) next.push_back({s.x1, y0, p.x1, y1});
             }
             left.swap(next);
-            if (left.empty() || left.size() > 32) break;
+            if (left.empty() || left.size() > 32) break;  // what is left still holds all shown
         }
         if (left.empty()) {
             it.skip = true;
             ++counting_.covered;
+            continue;
         }
+        float rest = 0;
+        for (const Rect& p : left) rest += area(p);
+        // Each clip costs a batch of its own: worth it for a few pieces and a big saving. GL
+        // clips exactly; the software renderer recomputes a clipped copy's texel steps.
+        if (software_ || left.size() > 8 || rest > 0.75f * area(shown)) continue;
+        it.clipFrom = static_cast<int>(clips_.size());
+        it.clipCount = static_cast<int>(left.size());
+        for (const Rect& p : left) {
+            int x0 = static_cast<int>(std::floor(p.x0)), y0 = static_cast<int>(std::floor(p.y0));
+            clips_.push_back({x0, y0, static_cast<int>(std::ceil(p.x1)) - x0,
+                              static_cast<int>(std::ceil(p.y1)) - y0});
+        }
+        ++counting_.clipped;
     }
 }
 
@@ -544,26 +614,31 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world) {
     if (!plain) return false;
     ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
     float intensity = fx && fx->enabled() ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;
-    if (intensity <= 0.001f) {
-        cells_.assign(kCellsX * kCellsY, 0);
-        drawCells(plain, false);
-        return true;
+    ScreenLayer::Vignetted v;
+    if (intensity > 0.001f) {
+        v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)),
+                             toSdl(fx->vignette.color, 1));
+        if (!v.combined || !v.vignette) return false;
     }
-    ScreenLayer::Vignetted v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)),
-                                                toSdl(fx->vignette.color, 1));
-    if (!v.combined || !v.vignette) return false;
-    // Under whatever is drawn on top the plain background goes, and the vignette over both.
-    cells_.assign(kCellsX * kCellsY, 0);
+    // Under whatever is drawn on top the plain background goes, and the vignette over both;
+    // under an opaque draw no background at all.
+    cells_.assign(kCellsX * kCellsY, kBare);
     bool after = false;
     for (const Item& it : items_) {
         if (&it == &base) {
             after = true;
             continue;
         }
-        if (after && !it.skip) markCells(drawnBounds(it));
+        if (!after || it.skip) continue;
+        if (v.combined) markCells(drawnBounds(it));
+        hideCells(it.cover);
     }
-    drawCells(v.combined, false);
-    drawCells(plain, true);
+    if (!v.combined) {
+        drawCells(plain, kBare | kUnder);
+        return true;
+    }
+    drawCells(v.combined, kBare);
+    drawCells(plain, kUnder);
     layerVignette_ = v.vignette;
     vignetteCells_ = true;
     return true;
@@ -584,6 +659,16 @@ Rect CanvasRenderer::drawnBounds(const Item& it) {
     return pixelBounds(it.m, local);
 }
 
+int CanvasRenderer::cellEdgeX(int c) const {
+    return lb_.offsetX +
+           static_cast<int>(std::lround(static_cast<double>(c) * lb_.viewWidth / kCellsX));
+}
+
+int CanvasRenderer::cellEdgeY(int r) const {
+    return lb_.offsetY +
+           static_cast<int>(std::lround(static_cast<double>(r) * lb_.viewHeight / kCellsY));
+}
+
 void CanvasRenderer::markCells(const Rect& px) {
     if (area(px) <= 0) return;
     const float cw = (view_.x1 - view_.x0) / kCellsX, ch = (view_.y1 - view_.y0) / kCellsY;
@@ -592,25 +677,33 @@ void CanvasRenderer::markCells(const Rect& px) {
     int r0 = std::clamp(static_cast<int>(std::floor((px.y0 - view_.y0) / ch)), 0, kCellsY);
     int r1 = std::clamp(static_cast<int>(std::ceil((px.y1 - view_.y0) / ch)), 0, kCellsY);
     for (int r = r0; r < r1; ++r)
-        std::fill(cells_.begin() + r * kCellsX + c0, cells_.begin() + r * kCellsX + c1, 1);
+        for (int c = c0; c < c1; ++c) {
+            uint8_t& cell = cells_[static_cast<size_t>(r * kCellsX + c)];
+            if (cell == kBare) cell = kUnder;
+        }
 }
 
-// The cells that are (or are not) marked, from a texture of the view's size, one texel a pixel;
-// runs along a row, and rows alike merged.
-void CanvasRenderer::drawCells(SDL_Texture* t, bool marked) {
+// Cells wholly inside an opaque draw's cover need no screen layer under it.
+void CanvasRenderer::hideCells(const Rect& cover) {
+    if (area(cover) <= 0) return;
+    for (int r = 0; r < kCellsY; ++r) {
+        if (cellEdgeY(r) < cover.y0 || cellEdgeY(r + 1) > cover.y1) continue;
+        for (int c = 0; c < kCellsX; ++c)
+            if (cellEdgeX(c) >= cover.x0 && cellEdgeX(c + 1) <= cover.x1)
+                cells_[static_cast<size_t>(r * kCellsX + c)] = kHidden;
+    }
+}
+
+// The cells in one of `states`, from a texture of the view's size, one texel a pixel; runs
+// along a row, and rows alike merged.
+void CanvasRenderer::drawCells(SDL_Texture* t, uint8_t states) {
     if (!t) return;
     use(t);
     const int vx = lb_.offsetX, vy = lb_.offsetY, vw = lb_.viewWidth, vh = lb_.viewHeight;
-    auto edgeX = [&](int c) {
-        return vx + static_cast<int>(std::lround(static_cast<double>(c) * vw / kCellsX));
-    };
-    auto edgeY = [&](int r) {
-        return vy + static_cast<int>(std::lround(static_cast<double>(r) * vh / kCellsY));
-    };
     SDL_Color white{255, 255, 255, 255};
     auto emit = [&](int c0, int c1, int r0, int r1) {
-        float x0 = static_cast<float>(edgeX(c0)), x1 = static_cast<float>(edgeX(c1)),
-              y0 = static_cast<float>(edgeY(r0)), y1 = static_cast<float>(edgeY(r1));
+        float x0 = static_cast<float>(cellEdgeX(c0)), x1 = static_cast<float>(cellEdgeX(c1)),
+              y0 = static_cast<float>(cellEdgeY(r0)), y1 = static_cast<float>(cellEdgeY(r1));
         quad(kPixels,
              {{x0, -y1, x1, -y0},
               (x0 - vx) / static_cast<float>(vw),
@@ -619,19 +712,21 @@ void CanvasRenderer::drawCells(SDL_Texture* t, bool marked) {
               (y1 - vy) / static_cast<float>(vh)},
              white);
     };
+    auto wanted = [&](int r, int c) {
+        return (cells_[static_cast<size_t>(r * kCellsX + c)] & states) != 0;
+    };
     std::vector<std::pair<int, int>> runs, open;
     int openFrom = 0;
     for (int r = 0; r <= kCellsY; ++r) {
         runs.clear();
         if (r < kCellsY)
             for (int c = 0; c < kCellsX;) {
-                if ((cells_[static_cast<size_t>(r * kCellsX + c)] != 0) != marked) {
+                if (!wanted(r, c)) {
                     ++c;
                     continue;
                 }
                 int e = c;
-                while (e < kCellsX && (cells_[static_cast<size_t>(r * kCellsX + e)] != 0) == marked)
-                    ++e;
+                while (e < kCellsX && wanted(r, e)) ++e;
                 runs.emplace_back(c, e);
                 c = e;
             }

@@ -55,6 +55,9 @@ class CanvasRenderer {
         float alpha;
         Rect px;                 // bounds in pixels, y down (x0 < x1, y0 < y1)
         Rect solid{0, 0, 0, 0};  // pixels it fills with opaque colour (empty when none)
+        Rect cover{0, 0, 0, 0};  // whole pixels it surely hides (solid, or an opaque core)
+        // Drawn only inside these clips_ when opaque draws later hide the rest of it.
+        int clipFrom = 0, clipCount = 0;
         bool skip = false;
     };
     enum class Kind : uint8_t { Other, Canvas, Fade, Image, Text, Line };
@@ -62,11 +65,15 @@ class CanvasRenderer {
     std::unordered_map<const std::type_info*, Kind> kinds_;
     void collect(GameObject& o, const Affine2& parent, float alpha, bool root);
     bool opaqueImage(const Item& it, Rect& solid);
+    Rect coverOf(const Item& it);
     void skipCovered();
     void uploadAhead();
     bool flatBackdrop(const Item& base, SDL_Color& colour);
     bool drawScreenLayer(const Item& base, World& world);
     void markCells(const Rect& px);
+    void hideCells(const Rect& cover);
+    int cellEdgeX(int c) const;
+    int cellEdgeY(int r) const;
     Rect drawnBounds(const Item& it);
     void drawObject(const Item& it);
     void drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha);
@@ -75,7 +82,9 @@ class CanvasRenderer {
     void drawLine(const Line& line, const Affine2& m, float alpha);
     void drawPlaceholder(const Rect& r, const Affine2& m, float alpha);
     void drawVignette(ScreenEffects& fx);
-    void drawCells(SDL_Texture* t, bool marked);
+    // Cell states, as bits of drawCells' `states`.
+    static constexpr uint8_t kBare = 1, kUnder = 2, kHidden = 4;
+    void drawCells(SDL_Texture* t, uint8_t states);
     void radial(const Piece& p, const Affine2& m, const Image& img, SDL_Color c, int tiles);
 
     void use(SDL_Texture* t);
@@ -103,8 +112,11 @@ class CanvasRenderer {
     std::vector<uint32_t> scratch_;
     std::vector<Item> items_;
     Rect view_{0, 0, 0, 0};
+    Rect clip_{0, 0, 0, 0};  // what draws are clipped to: the view, or a piece of an item
+    std::vector<SDL_Rect> clips_;
     ScreenLayer layer_;
-    // Cells of the view (kCellsX x kCellsY) with something drawn over the screen layer.
+    // Cells of the view (kCellsX x kCellsY): bare screen layer (kBare), something drawn over
+    // it (kUnder), or wholly under an opaque draw (kHidden: no layer needed there).
     static constexpr int kCellsX = 32, kCellsY = 64;
     std::vector<uint8_t> cells_;
     bool vignetteCells_ = false;

@@ -17,6 +17,52 @@ namespace {
 constexpr int kMaxRaster = 4096;
 constexpr size_t kOutlinesKept = 8;  // a scale tween on an outlined sprite makes a few
 
+// The largest wholly opaque rectangle found about the raster's centre, grown a row pair at a
+// time from the middle row: exact for the rounded and convex shapes of cards and panels.
+void opaqueCore(const uint32_t* px, int pitch, int w, int h, AtlasRegion& region) {
+    const int cx = w / 2, cy = h / 2;
+    auto span = [&](int y, int& l, int& r) {
+        const uint32_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
+        l = cx;
+        r = cx;
+        if ((row[cx] >> 24) != 0xFF) return;
+        while (l > 0 && (row[l - 1] >> 24) == 0xFF) --l;
+        while (r < w && (row[r] >> 24) == 0xFF) ++r;
+    };
+    int l = 0, r = 0;
+    span(cy, l, r);
+    int top = cy, bottom = cy + 1, bestArea = 0, best[4] = {0, 0, 0, 0};
+    for (;;) {
+        int area = (r - l) * (bottom - top);
+        if (r <= l) break;
+        if (area > bestArea) {
+            bestArea = area;
+            best[0] = l;
+            best[1] = top;
+            best[2] = r;
+            best[3] = bottom;
+        }
+        if (top == 0 && bottom == h) break;
+        int nl = 0, nr = 0;
+        if (top > 0) {
+            span(--top, nl, nr);
+            l = std::max(l, nl);
+            r = std::min(r, nr);
+        }
+        if (bottom < h) {
+            span(bottom++, nl, nr);
+            l = std::max(l, nl);
+            r = std::min(r, nr);
+        }
+    }
+    // Texels fully inside, one in from the filtered edge on each side.
+    if (best[2] - best[0] <= 2 || best[3] - best[1] <= 2) return;
+    region.core = {static_cast<float>(best[0] + 1) / static_cast<float>(w),
+                   static_cast<float>(best[1] + 1) / static_cast<float>(h),
+                   static_cast<float>(best[2] - 1) / static_cast<float>(w),
+                   static_cast<float>(best[3] - 1) / static_cast<float>(h)};
+}
+
 float attribute(std::string_view tag, std::string_view name, bool& found) {
     found = false;
     size_t at = 0;
@@ -131,12 +177,16 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
         if (r.own) {
             SDL_Rect all{0, 0, rw, rh};
             SDL_UpdateTexture(r.own.get(), &all, px, surf->pitch);
-            r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0};
+            r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0, false, {}};
         }
     }
+    r.region.opaque = opaque && r.region;
+    if (r.region.opaque)
+        r.region.core = {0, 0, 1, 1};
+    else if (r.region)
+        opaqueCore(px, pitch, rw, rh, r.region);
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
-    r.region.opaque = opaque && r.region;
     return static_cast<bool>(r.region);
 }
 

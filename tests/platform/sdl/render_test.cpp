@@ -634,6 +634,45 @@ TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
     }
 }
 
+// A card with rounded corners hides the screen layer under its opaque core: the layer is left
+// out there (fewer pixels filled) and the picture, with and without a vignette, is the one
+// drawn without the layer.
+TEST_F(RenderTest, OpaqueCoreOfACardHidesTheLayerUnderIt) {
+    std::ofstream(dir_ / "art" / "backdrop.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
+        << R"(<rect width="1125" height="2436" fill="#7B5CFA"/></svg>)";
+    std::ofstream(dir_ / "art" / "card.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">)"
+        << R"(<rect width="300" height="400" rx="40" fill="#FFCC66"/></svg>)";
+    image("Background", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF), "backdrop");
+    image("Card", {0, 0}, {900, 1200}, Color::hex(0xFFFFFF), "card");
+    ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
+    fx.vignette.color = {0.29f, 0.17f, 0.56f, 0.5f};
+    const double card = 900.0 * 1200 / (kCanvasWidth * kCanvasHeight);
+    for (float intensity : {0.f, 0.6f}) {
+        fx.vignette.intensity = intensity;
+        draw();
+        ASSERT_TRUE(off_->stats().screenLayer);
+        if (intensity == 0) {
+            EXPECT_LT(off_->stats().screens, 1 + card * 0.3) << "the layer went under the card";
+        }
+        std::vector<uint32_t> layered;
+        for (int y = 0; y < height_; y += 2)
+            for (int x = 0; x < width_; x += 2) layered.push_back(off_->pixel(x, y));
+        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
+        speck.gameObject().setSiblingIndex(0);
+        draw();
+        speck.gameObject().setActive(false);
+        ASSERT_FALSE(off_->stats().screenLayer);
+        int differ = 0;
+        size_t i = 0;
+        for (int y = 0; y < height_; y += 2)
+            for (int x = 0; x < width_; x += 2)
+                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
+        EXPECT_EQ(differ, 0) << "intensity " << intensity;
+    }
+}
+
 }  // namespace
 }  // namespace wyr
 
