@@ -18,11 +18,11 @@ struct AtlasRegion {
     int w = 0, h = 0;  // pixels
     uint32_t generation = 0;
     bool opaque = false;  // every texel fully opaque (sprite rasters only)
-    // A rectangle of wholly opaque texels, as fractions of the raster (x right, y down from the
-    // top row); empty when none is known. Sprite rasters only.
-    struct {
+    // Two rectangles of wholly opaque texels (the widest and the tallest found), as fractions of
+    // the raster (x right, y down from the top row); empty when none is known. Sprite rasters.
+    struct Core {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    } core;
+    } core[2];
     explicit operator bool() const { return texture != nullptr; }
 };
 

@@ -430,7 +430,10 @@ void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, 
             Item& it = items_.emplace_back(Item{&o, img, text, line, m, alpha, px});
             if (img) {
                 if (!opaqueImage(it, it.solid)) it.solid = {0, 0, 0, 0};
-                it.cover = area(it.solid) > 0 ? it.solid : coverOf(it);
+                if (area(it.solid) > 0)
+                    it.cover[0] = it.solid;
+                else
+                    coverOf(it);
             }
         } else {
             ++counting_.culled;
@@ -471,33 +474,49 @@ bool CanvasRenderer::opaqueImage(const Item& it, Rect& solid) {
 }
 
 // Whole pixels that an image surely hides though it is not opaque all over: the opaque core of
-// its raster (a card inside its rounded corners), or the wider bar of a rounded rectangle.
-Rect CanvasRenderer::coverOf(const Item& it) {
+// its raster (a card inside its rounded corners), or the two bars of a rounded rectangle.
+void CanvasRenderer::coverOf(Item& it) {
     const Image& img = *it.img;
     if (toSdl(img.color, it.alpha).a != 255 || !upright(it.m) ||
         (img.fillMethod != FillMethod::None && img.fillAmount < 1) ||
         area(it.px) < area(view_) / 64)
-        return {0, 0, 0, 0};
-    const Rect r = localRect(*it.o);
-    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-    Rect core{0, 0, 0, 0};
+        return;
+    Rect r = localRect(*it.o);
+    float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    Rect core[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
     if (img.sprite.empty()) {
         float rl = std::min({img.cornerRadius, w / 2, h / 2});
-        core = w * (h - 2 * rl) >= (w - 2 * rl) * h ? Rect{r.x0, r.y0 + rl, r.x1, r.y1 - rl}
-                                                    : Rect{r.x0 + rl, r.y0, r.x1 - rl, r.y1};
+        core[0] = {r.x0, r.y0 + rl, r.x1, r.y1 - rl};
+        core[1] = {r.x0 + rl, r.y0, r.x1 - rl, r.y1};
     } else {
-        if (img.preserveAspect) return {0, 0, 0, 0};
-        AtlasRegion region = sprites_.get(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
-        if (!region || !(region.core.x1 > region.core.x0 && region.core.y1 > region.core.y0))
-            return {0, 0, 0, 0};
-        core = {r.x0 + region.core.x0 * w, r.y1 - region.core.y1 * h, r.x0 + region.core.x1 * w,
-                r.y1 - region.core.y0 * h};
+        // The rect and raster size drawImage takes.
+        float pxW = w * it.m.scaleX(), pxH = h * it.m.scaleY();
+        float nw = 0, nh = 0;
+        if (img.preserveAspect) {
+            if (!sprites_.naturalSize(img.sprite, nw, nh) || !(nw > 0 && nh > 0)) return;
+            float k = std::min(w / nw, h / nh), cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+            r = {cx - nw * k / 2, cy - nh * k / 2, cx + nw * k / 2, cy + nh * k / 2};
+            w = r.x1 - r.x0;
+            h = r.y1 - r.y0;
+            pxW = nw * k * it.m.scaleX();
+            pxH = nh * k * it.m.scaleY();
+        }
+        AtlasRegion region = sprites_.get(img.sprite, pxW, pxH);
+        if (!region) return;
+        for (int k = 0; k < 2; ++k) {
+            const AtlasRegion::Core& f = region.core[k];
+            if (f.x1 > f.x0 && f.y1 > f.y0)
+                core[k] = {r.x0 + f.x0 * w, r.y1 - f.y1 * h, r.x0 + f.x1 * w, r.y1 - f.y0 * h};
+        }
     }
-    // A pixel in from the edge: filtering and the software renderer's truncated copies.
-    Rect px = pixelBounds(it.m, core);
-    Rect c{std::ceil(px.x0) + 1, std::ceil(px.y0) + 1, std::floor(px.x1) - 1,
-           std::floor(px.y1) - 1};
-    return c.x1 > c.x0 && c.y1 > c.y0 ? c : Rect{0, 0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        if (area(core[k]) <= 0) continue;
+        // A pixel in from the edge: filtering and the software renderer's truncated copies.
+        Rect px = pixelBounds(it.m, core[k]);
+        Rect c{std::ceil(px.x0) + 1, std::ceil(px.y0) + 1, std::floor(px.x1) - 1,
+               std::floor(px.y1) - 1};
+        if (c.x1 > c.x0 && c.y1 > c.y0) it.cover[k] = c;
+    }
 }
 
 // Leaves out what opaque images drawn later hide wholly (the map's flat backdrop under its
@@ -505,9 +524,13 @@ Rect CanvasRenderer::coverOf(const Item& it) {
 // picture). Only sizeable draws are tested; the rest cost less to draw than to test.
 void CanvasRenderer::skipCovered() {
     clips_.clear();
-    std::vector<size_t> covers;
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (area(items_[i].cover) > 0) covers.push_back(i);
+    // The bigger rect of each cover: the two of one cross cut what is left into many pieces.
+    std::vector<std::pair<size_t, Rect>> covers;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Rect* c = items_[i].cover;
+        const Rect& big = area(c[1]) > area(c[0]) ? c[1] : c[0];
+        if (area(big) > 0) covers.emplace_back(i, big);
+    }
     if (covers.empty()) return;
     std::vector<Rect> left, next;
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -520,9 +543,8 @@ void CanvasRenderer::skipCovered() {
         const Rect shown{std::max(it.px.x0, view_.x0), std::max(it.px.y0, view_.y0),
                          std::min(it.px.x1, view_.x1), std::min(it.px.y1, view_.y1)};
         left.assign(1, shown);
-        for (size_t j : covers) {
+        for (const auto& [j, s] : covers) {
             if (j <= i) continue;
-            const Rect& s = items_[j].cover;
             next.clear();
             for (const Rect& p : left) {
                 if (!overlaps(p, s)) {
@@ -546,9 +568,13 @@ void CanvasRenderer::skipCovered() {
         }
         float rest = 0;
         for (const Rect& p : left) rest += area(p);
-        // Each clip costs a batch of its own: worth it for a few pieces and a big saving. GL
-        // clips exactly; the software renderer recomputes a clipped copy's texel steps.
-        if (software_ || left.size() > 8 || rest > 0.75f * area(shown)) continue;
+        // Each clip costs a batch of its own: worth it for a few pieces and a big saving, on
+        // images (a label's glyphs fill little). GL clips exactly; the software renderer
+        // recomputes a clipped copy's texel steps.
+        const size_t most = area(shown) >= area(view_) / 4 ? 16 : 8;
+        if (software_ || !it.img || it.text || it.line || left.size() > most ||
+            rest > 0.75f * area(shown))
+            continue;
         it.clipFrom = static_cast<int>(clips_.size());
         it.clipCount = static_cast<int>(left.size());
         for (const Rect& p : left) {
@@ -631,7 +657,7 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world) {
         }
         if (!after || it.skip) continue;
         if (v.combined) markCells(drawnBounds(it));
-        hideCells(it.cover);
+        for (const Rect& c : it.cover) hideCells(c);
     }
     if (!v.combined) {
         drawCells(plain, kBare | kUnder);

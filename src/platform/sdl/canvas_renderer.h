@@ -55,7 +55,8 @@ class CanvasRenderer {
         float alpha;
         Rect px;                 // bounds in pixels, y down (x0 < x1, y0 < y1)
         Rect solid{0, 0, 0, 0};  // pixels it fills with opaque colour (empty when none)
-        Rect cover{0, 0, 0, 0};  // whole pixels it surely hides (solid, or an opaque core)
+        // Whole pixels it surely hides: solid, or the two rects of an opaque core (empty ones).
+        Rect cover[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
         // Drawn only inside these clips_ when opaque draws later hide the rest of it.
         int clipFrom = 0, clipCount = 0;
         bool skip = false;
@@ -65,7 +66,7 @@ class CanvasRenderer {
     std::unordered_map<const std::type_info*, Kind> kinds_;
     void collect(GameObject& o, const Affine2& parent, float alpha, bool root);
     bool opaqueImage(const Item& it, Rect& solid);
-    Rect coverOf(const Item& it);
+    void coverOf(Item& it);
     void skipCovered();
     void uploadAhead();
     bool flatBackdrop(const Item& base, SDL_Color& colour);

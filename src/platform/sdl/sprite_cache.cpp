@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,50 +18,58 @@ namespace {
 constexpr int kMaxRaster = 4096;
 constexpr size_t kOutlinesKept = 8;  // a scale tween on an outlined sprite makes a few
 
-// The largest wholly opaque rectangle found about the raster's centre, grown a row pair at a
-// time from the middle row: exact for the rounded and convex shapes of cards and panels.
-void opaqueCore(const uint32_t* px, int pitch, int w, int h, AtlasRegion& region) {
-    const int cx = w / 2, cy = h / 2;
-    auto span = [&](int y, int& l, int& r) {
-        const uint32_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
-        l = cx;
-        r = cx;
-        if ((row[cx] >> 24) != 0xFF) return;
-        while (l > 0 && (row[l - 1] >> 24) == 0xFF) --l;
-        while (r < w && (row[r] >> 24) == 0xFF) ++r;
+// The largest wholly opaque rectangle found about the raster's centre, grown a line pair at a
+// time from the middle row (or, transposed, column): exact for the rounded and convex shapes of
+// cards, panels and discs. In texels: x0, y0, x1, y1 (empty when the centre is see-through).
+std::array<int, 4> opaqueCore(const uint32_t* px, int pitch, int w, int h, bool byColumns) {
+    auto opaque = [&](int along, int across) {
+        int x = byColumns ? across : along, y = byColumns ? along : across;
+        return (px[static_cast<ptrdiff_t>(y) * pitch + x] >> 24) == 0xFF;
+    };
+    const int n = byColumns ? h : w, lines = byColumns ? w : h;
+    const int c = n / 2, mid = lines / 2;
+    auto span = [&](int line, int& l, int& r) {
+        l = c;
+        r = c;
+        if (!opaque(c, line)) return;
+        while (l > 0 && opaque(l - 1, line)) --l;
+        while (r < n && opaque(r, line)) ++r;
     };
     int l = 0, r = 0;
-    span(cy, l, r);
-    int top = cy, bottom = cy + 1, bestArea = 0, best[4] = {0, 0, 0, 0};
-    for (;;) {
-        int area = (r - l) * (bottom - top);
-        if (r <= l) break;
-        if (area > bestArea) {
-            bestArea = area;
-            best[0] = l;
-            best[1] = top;
-            best[2] = r;
-            best[3] = bottom;
+    span(mid, l, r);
+    int lo = mid, hi = mid + 1, bestArea = 0;
+    std::array<int, 4> best{0, 0, 0, 0};
+    while (r > l) {
+        if ((r - l) * (hi - lo) > bestArea) {
+            bestArea = (r - l) * (hi - lo);
+            best = byColumns ? std::array<int, 4>{lo, l, hi, r} : std::array<int, 4>{l, lo, r, hi};
         }
-        if (top == 0 && bottom == h) break;
+        if (lo == 0 && hi == lines) break;
         int nl = 0, nr = 0;
-        if (top > 0) {
-            span(--top, nl, nr);
+        if (lo > 0) {
+            span(--lo, nl, nr);
             l = std::max(l, nl);
             r = std::min(r, nr);
         }
-        if (bottom < h) {
-            span(bottom++, nl, nr);
+        if (hi < lines) {
+            span(hi++, nl, nr);
             l = std::max(l, nl);
             r = std::min(r, nr);
         }
     }
-    // Texels fully inside, one in from the filtered edge on each side.
-    if (best[2] - best[0] <= 2 || best[3] - best[1] <= 2) return;
-    region.core = {static_cast<float>(best[0] + 1) / static_cast<float>(w),
-                   static_cast<float>(best[1] + 1) / static_cast<float>(h),
-                   static_cast<float>(best[2] - 1) / static_cast<float>(w),
-                   static_cast<float>(best[3] - 1) / static_cast<float>(h)};
+    return best;
+}
+
+void opaqueCores(const uint32_t* px, int pitch, int w, int h, AtlasRegion& region) {
+    for (int k = 0; k < 2; ++k) {
+        std::array<int, 4> b = opaqueCore(px, pitch, w, h, k == 1);
+        // Texels fully inside, one in from the filtered edge on each side.
+        if (b[2] - b[0] <= 2 || b[3] - b[1] <= 2) continue;
+        region.core[k] = {static_cast<float>(b[0] + 1) / static_cast<float>(w),
+                          static_cast<float>(b[1] + 1) / static_cast<float>(h),
+                          static_cast<float>(b[2] - 1) / static_cast<float>(w),
+                          static_cast<float>(b[3] - 1) / static_cast<float>(h)};
+    }
 }
 
 float attribute(std::string_view tag, std::string_view name, bool& found) {
@@ -182,9 +191,9 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
     }
     r.region.opaque = opaque && r.region;
     if (r.region.opaque)
-        r.region.core = {0, 0, 1, 1};
+        r.region.core[0] = {0, 0, 1, 1};
     else if (r.region)
-        opaqueCore(px, pitch, rw, rh, r.region);
+        opaqueCores(px, pitch, rw, rh, r.region);
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
     return static_cast<bool>(r.region);
