@@ -275,7 +275,8 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     // The target is cleared every frame anyway: a flat opaque colour over the whole view (a
     // backdrop that flashes) comes with the clear instead of a second fill of the screen.
     SDL_Color clear{0, 0, 0, 255};
-    if (first < items_.size() && flatBackdrop(items_[first], clear)) {
+    const bool overFlat = first < items_.size() && flatBackdrop(items_[first], clear);
+    if (overFlat) {
         items_[first].skip = true;
         ++counting_.drawn;
         ++first;
@@ -303,7 +304,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     }
     SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
     SDL_RenderSetClipRect(r_, &view);
-    if (first < items_.size() && drawScreenLayer(items_[first], world)) {
+    if (first < items_.size() && drawScreenLayer(items_[first], world, overFlat)) {
         items_[first].skip = true;
         ++counting_.drawn;
         counting_.screenLayer = true;
@@ -623,12 +624,14 @@ bool CanvasRenderer::flatBackdrop(const Item& base, SDL_Color& colour) {
 }
 
 // The first thing drawn, when it is opaque art over the whole view: the screen layer, drawn
-// one texel a pixel without blending and, under a vignette, combined with it.
-bool CanvasRenderer::drawScreenLayer(const Item& base, World& world) {
-    if (!base.img || base.text || base.line || base.img->sprite.empty() || area(base.solid) <= 0)
-        return false;
+// one texel a pixel without blending and, under a vignette, combined with it. See-through art
+// over a flat backdrop (a pattern over a colour that flashes) is a layer too, blended.
+bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFlat) {
+    if (!base.img || base.text || base.line || base.img->sprite.empty()) return false;
+    const bool opaque = area(base.solid) > 0;
     SDL_Color tint = toSdl(base.img->color, base.alpha);
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255) return false;
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255 || (!opaque && !overFlat))
+        return false;
     const float slack = 0.5f;
     if (base.px.x0 > view_.x0 + slack || base.px.y0 > view_.y0 + slack ||
         base.px.x1 < view_.x1 - slack || base.px.y1 < view_.y1 - slack)
@@ -636,10 +639,12 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world) {
     float sw = 0, sh = 0;
     const std::string* svg = sprites_.source(base.img->sprite, sw, sh);
     if (!svg) return false;
-    SDL_Texture* plain = layer_.plain(base.img->sprite, *svg, lb_.viewWidth, lb_.viewHeight);
-    if (!plain) return false;
     ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
     float intensity = fx && fx->enabled() ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;
+    if (!opaque && intensity > 0.001f) return false;  // the combined raster is of opaque art
+    SDL_Texture* plain =
+        layer_.plain(base.img->sprite, *svg, lb_.viewWidth, lb_.viewHeight, opaque);
+    if (!plain) return false;
     ScreenLayer::Vignetted v;
     if (intensity > 0.001f) {
         v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)),

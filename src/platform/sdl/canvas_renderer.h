@@ -70,7 +70,7 @@ class CanvasRenderer {
     void skipCovered();
     void uploadAhead();
     bool flatBackdrop(const Item& base, SDL_Color& colour);
-    bool drawScreenLayer(const Item& base, World& world);
+    bool drawScreenLayer(const Item& base, World& world, bool overFlat);
     void markCells(const Rect& px);
     void hideCells(const Rect& cover);
     int cellEdgeX(int c) const;
@@ -118,7 +118,7 @@ class CanvasRenderer {
     ScreenLayer layer_;
     // Cells of the view (kCellsX x kCellsY): bare screen layer (kBare), something drawn over
     // it (kUnder), or wholly under an opaque draw (kHidden: no layer needed there).
-    static constexpr int kCellsX = 32, kCellsY = 64;
+    static constexpr int kCellsX = 64, kCellsY = 128;
     std::vector<uint8_t> cells_;
     bool vignetteCells_ = false;
     SDL_Texture* layerVignette_ = nullptr;

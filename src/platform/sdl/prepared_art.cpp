@@ -41,22 +41,26 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
     Affine2 toPixels = lb.matrix();
     wanted.viewW = lb.viewWidth;
     wanted.viewH = lb.viewHeight;
-    bool first = true;
+    bool first = true, flatSeen = false;
     auto visit = [&](GameObject& o) {
         const Image* img = o.getComponent<Image>();
         if (!img || !img->enabled()) return;
         Affine2 m = toPixels * canvasMatrix(o);
         Rect r = localRect(o);
         float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
-        // The first thing drawn, when it is art over the whole view, is the screen layer.
+        // The first thing drawn, when it is art over the whole view, is the screen layer; so is
+        // the second, over a flat backdrop that comes with the clear.
         if (first && img->color.a > 0) {
-            first = false;
             Vec2 tl = m.apply({r.x0, r.y1}), br = m.apply({r.x1, r.y0});
-            if (!img->sprite.empty() && std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f &&
-                tl.x <= lb.offsetX + 0.5f && tl.y <= lb.offsetY + 0.5f &&
-                br.x >= lb.offsetX + lb.viewWidth - 0.5f &&
-                br.y >= lb.offsetY + lb.viewHeight - 0.5f)
-                wanted.layer = img->sprite;
+            bool whole = std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f &&
+                         tl.x <= lb.offsetX + 0.5f && tl.y <= lb.offsetY + 0.5f &&
+                         br.x >= lb.offsetX + lb.viewWidth - 0.5f &&
+                         br.y >= lb.offsetY + lb.viewHeight - 0.5f;
+            bool flat = whole && img->sprite.empty() && img->color.a >= 1 &&
+                        img->cornerRadius <= 0 && !flatSeen;
+            flatSeen = flatSeen || flat;
+            first = flat;
+            if (!flat && whole && !img->sprite.empty()) wanted.layer = img->sprite;
         }
         if (img->sprite.empty() || !(pxW >= 0.25f) || !(pxH >= 0.25f)) return;
         wanted.sprites.push_back({img->sprite, pxW, pxH, img->preserveAspect});

@@ -81,13 +81,15 @@ void ScreenLayer::offer(const std::string& name, int w, int h, SDL_Surface* surf
     offers_.push_back({name, w, h, surface});
 }
 
-SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h) {
-    if (name == name_ && w == w_ && h == h_) return plain_.get();
+SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h,
+                                bool opaque) {
+    if (name == name_ && w == w_ && h == h_ && opaque == opaque_) return plain_.get();
     plain_.reset();
     steps_.clear();
     name_ = name;
     w_ = w;
     h_ = h;
+    opaque_ = opaque;
     base_.clear();
     SDL_Surface* surf = nullptr;
     for (auto it = offers_.begin(); it != offers_.end(); ++it)
@@ -99,22 +101,23 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
     if (!surf) surf = rasterise(svg, w, h);
     if (!surf) return nullptr;
     // The art's height rounds to a row more or less than the view's: the last row repeats.
+    const uint32_t fill = opaque ? 0xFF000000u : 0;
     base_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_LockSurface(surf);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(surf->pixels) + std::min(y, surf->h - 1) * surf->pitch);
         for (int x = 0; x < w; ++x)
-            base_[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | 0xFF000000u;
+            base_[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | fill;
     }
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
-    plain_ = viewTexture(r_, base_.data(), w, h, true);
+    plain_ = viewTexture(r_, base_.data(), w, h, opaque);
     return plain_.get();
 }
 
 ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
-    if (!plain_) return {};
+    if (!plain_ || !opaque_) return {};
     const uint32_t colour = (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
     ++clock_;
     for (Step& s : steps_)

@@ -34,9 +34,10 @@ class ScreenLayer {
     // A raster made ahead (rasterise) for a scene to come; taken over (and freed) by this.
     void offer(const std::string& name, int w, int h, SDL_Surface* surface);
 
-    // The background `name` (svg source given) at exactly w x h pixels, drawn opaque; null when
-    // it cannot be rasterised.
-    SDL_Texture* plain(const std::string& name, const std::string& svg, int w, int h);
+    // The background `name` (svg source given) at exactly w x h pixels, drawn opaque (or, not
+    // `opaque`, blended with its own alpha); null when it cannot be rasterised.
+    SDL_Texture* plain(const std::string& name, const std::string& svg, int w, int h,
+                       bool opaque = true);
     struct Vignetted {
         SDL_Texture* combined = nullptr;  // background with the vignette in, opaque
         SDL_Texture* vignette = nullptr;  // the vignette alone, to blend over what is on top
@@ -57,6 +58,7 @@ class ScreenLayer {
     SDL_Renderer* r_;
     std::string name_;
     int w_ = 0, h_ = 0;
+    bool opaque_ = true;
     std::vector<uint32_t> base_;  // RGBA32 pixels of the background, w_ x h_
     TexturePtr plain_;
     std::vector<Step> steps_;

@@ -673,6 +673,44 @@ TEST_F(RenderTest, OpaqueCoreOfACardHidesTheLayerUnderIt) {
     }
 }
 
+// See-through art over the whole view, over a flat backdrop that flashes, is the screen layer:
+// the picture is the one drawn without the layer, at rest and mid-flash, and the layer is left
+// out under the opaque card on top.
+TEST_F(RenderTest, SeeThroughArtOverAFlatBackdropIsALayer) {
+    std::ofstream(dir_ / "art" / "pattern.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
+        << R"(<circle cx="300" cy="600" r="280" fill="#FFFFFF" fill-opacity="0.5"/>)"
+        << R"(<circle cx="800" cy="1900" r="350" fill="#000000" fill-opacity="0.3"/></svg>)";
+    Image& backdrop =
+        image("Background", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0x7B5CFA));
+    image("Pattern", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF), "pattern",
+          &backdrop.gameObject());
+    image("Card", {0, 0}, {600, 600}, Color::hex(0x33CC66), "white");
+    for (uint32_t colour : {0x7B5CFAu, 0xE04F56u}) {
+        backdrop.color = Color::hex(colour);
+        draw();
+        ASSERT_TRUE(off_->stats().screenLayer);
+        EXPECT_LT(off_->stats().screens, 1 + 600.0 * 600 / (kCanvasWidth * kCanvasHeight) * 0.3)
+            << "the layer went under the card";
+        std::vector<uint32_t> layered;
+        for (int y = 0; y < height_; y += 2)
+            for (int x = 0; x < width_; x += 2) layered.push_back(off_->pixel(x, y));
+        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
+        speck.gameObject().setSiblingIndex(0);
+        draw();
+        speck.gameObject().setActive(false);
+        ASSERT_FALSE(off_->stats().screenLayer);
+        int differ = 0;
+        size_t i = 0;
+        for (int y = 0; y < height_; y += 2)
+            for (int x = 0; x < width_; x += 2)
+                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
+        // The layer is rasterised at the view's size, the sprite at its raster step: the
+        // circles' antialiased rims may differ by a little.
+        EXPECT_LT(differ, static_cast<int>(layered.size() / 100)) << std::hex << colour;
+    }
+}
+
 }  // namespace
 }  // namespace wyr
 
