@@ -51,7 +51,8 @@ bool Atlas::addPage() {
                   kWhite,
                   generation_,
                   false,
-                  {}};
+                  {},
+                  {0, 0, 1, 1}};
     return true;
 }
 
@@ -116,7 +117,7 @@ AtlasRegion Atlas::add(const uint32_t* pixels, int w, int h, int pitch) {
     upload(*target, x, y, pixels, w, h, pitch);
     float k = 1.f / static_cast<float>(target->size);
     return {target->texture.get(), x * k, y * k, (x + w) * k, (y + h) * k, w, h,
-            generation_,           false, {}};
+            generation_,           false, {},    {0, 0, 1, 1}};
 }
 
 AtlasRegion Atlas::white(SDL_Texture* preferred) {

@@ -23,6 +23,9 @@ struct AtlasRegion {
     struct Core {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     } core[2];
+    // Where its texels are not wholly transparent, as the same fractions (a texel out, for the
+    // filtering): the whole raster when not known.
+    Core ink{0, 0, 1, 1};
     explicit operator bool() const { return texture != nullptr; }
 };
 

@@ -675,8 +675,33 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFl
     return true;
 }
 
+// Pixels an image touches: where its raster has ink, grown by an outline's ring.
+Rect CanvasRenderer::imageBounds(const Item& it) {
+    const Image& img = *it.img;
+    Rect px = it.px;
+    if (!img.sprite.empty() && !img.preserveAspect && upright(it.m)) {
+        AtlasRegion region = sprites_.get(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+        if (region) {
+            const AtlasRegion::Core& f = region.ink;
+            const Rect r = localRect(*it.o);
+            const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+            px = pixelBounds(it.m,
+                             {r.x0 + f.x0 * w, r.y1 - f.y1 * h, r.x0 + f.x1 * w, r.y1 - f.y0 * h});
+        }
+    }
+    if (auto* sprite = dynamic_cast<const SpriteRenderer*>(&img);
+        sprite && sprite->material.getFloat("_OutlineEnabled") > 0.5f) {
+        const float canvasScale = canvasMatrix(*it.o).scaleX();
+        float ring = canvasScale > 0 ? sprite->material.outlineWidth / canvasScale : 0;
+        ring = ring * std::max(it.m.scaleX(), it.m.scaleY()) + 2;
+        px = {px.x0 - ring, px.y0 - ring, px.x1 + ring, px.y1 + ring};
+    }
+    return px;
+}
+
 // Pixels an item's draws touch: its rect, or for a label the glyphs it lays out.
 Rect CanvasRenderer::drawnBounds(const Item& it) {
+    if (it.img && !it.text && !it.line) return imageBounds(it);
     if (!it.text || it.img || it.line) return it.px;
     const Text& t = *it.text;
     float pxPerUnit = it.m.scaleY();

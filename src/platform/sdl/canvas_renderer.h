@@ -76,6 +76,7 @@ class CanvasRenderer {
     int cellEdgeX(int c) const;
     int cellEdgeY(int r) const;
     Rect drawnBounds(const Item& it);
+    Rect imageBounds(const Item& it);
     void drawObject(const Item& it);
     void drawImage(GameObject& o, const Image& img, const Affine2& m, float alpha);
     void drawOutline(GameObject& o, const SpriteRenderer& sprite, const Affine2& m, float alpha);

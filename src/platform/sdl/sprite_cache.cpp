@@ -60,6 +60,28 @@ std::array<int, 4> opaqueCore(const uint32_t* px, int pitch, int w, int h, bool 
     return best;
 }
 
+void inkBounds(const uint32_t* px, int pitch, int w, int h, AtlasRegion& region) {
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < w; ++x)
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    }
+    if (x1 <= x0) {
+        region.ink = {0, 0, 0, 0};
+        return;
+    }
+    region.ink = {static_cast<float>(std::max(x0 - 1, 0)) / static_cast<float>(w),
+                  static_cast<float>(std::max(y0 - 1, 0)) / static_cast<float>(h),
+                  static_cast<float>(std::min(x1 + 1, w)) / static_cast<float>(w),
+                  static_cast<float>(std::min(y1 + 1, h)) / static_cast<float>(h)};
+}
+
 void opaqueCores(const uint32_t* px, int pitch, int w, int h, AtlasRegion& region) {
     for (int k = 0; k < 2; ++k) {
         std::array<int, 4> b = opaqueCore(px, pitch, w, h, k == 1);
@@ -186,7 +208,7 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
         if (r.own) {
             SDL_Rect all{0, 0, rw, rh};
             SDL_UpdateTexture(r.own.get(), &all, px, surf->pitch);
-            r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0, false, {}};
+            r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0, false, {}, {0, 0, 1, 1}};
         }
     }
     r.region.opaque = opaque && r.region;
@@ -194,6 +216,7 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
         r.region.core[0] = {0, 0, 1, 1};
     else if (r.region)
         opaqueCores(px, pitch, rw, rh, r.region);
+    if (r.region && !opaque) inkBounds(px, pitch, rw, rh, r.region);
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
     return static_cast<bool>(r.region);

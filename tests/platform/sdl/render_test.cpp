@@ -609,6 +609,17 @@ TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
     label.setAnchoredPosition({0, 600});
     label.size = {900, 200};
     label.addComponent<Text>().text = "Would you rather";
+    // An outlined figure near a corner: its ring reaches past its rect, into the dark edge.
+    world().createObject("Main Camera").addComponent<Camera>();
+    GameObject& figure = world().createObject("Figure", &createWorldLayer(world(), "World", 1));
+    figure.localPosition = canvasToWorld({-400, -1050});
+    figure.size = {200 * kWorldPerCanvas, 200 * kWorldPerCanvas};
+    auto& sprite = figure.addComponent<SpriteRenderer>();
+    sprite.sprite = "white";
+    sprite.color = Color::hex(0xFF0000);
+    sprite.material.outlineColor = Color::hex(0x00FF00);
+    sprite.material.outlineWidth = 40;
+    sprite.material.setFloat("_OutlineEnabled", 1);
     ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
     fx.vignette.color = {0.29f, 0.17f, 0.56f, 0.5f};
     for (float intensity : {0.53f, 0.65f, 0.53f}) {
