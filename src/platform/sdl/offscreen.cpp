@@ -7,6 +7,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/sdl/canvas_renderer.h"
+#include "platform/sdl/prepared_art_impl.h"
 
 namespace wyr {
 
@@ -51,6 +52,10 @@ void OffscreenRenderer::render(World& world) {
     if (!ok()) return;
     impl_->canvas->draw(world, width_, height_);
     SDL_RenderFlush(impl_->renderer);
+}
+
+void OffscreenRenderer::adopt(PreparedArt&& art) {
+    if (ok() && art.impl_) art.impl_->handTo(*impl_->canvas);
 }
 
 uint32_t OffscreenRenderer::pixel(int x, int y) const {

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "platform/engine/assets.h"
+#include "platform/sdl/canvas_renderer.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art_impl.h"
 #include "platform/sdl/screen_layer.h"
 #include "platform/sdl/sprite_cache.h"
@@ -26,13 +28,27 @@ PreparedArt::~PreparedArt() = default;
 PreparedArt::PreparedArt(PreparedArt&&) noexcept = default;
 PreparedArt& PreparedArt::operator=(PreparedArt&&) noexcept = default;
 size_t PreparedArt::count() const {
-    return impl_ ? impl_->items.size() + (impl_->layer ? 1 : 0) : 0;
+    return impl_ ? impl_->items.size() + (impl_->layer ? 1 : 0) + impl_->glyphs.size() : 0;
 }
 
 PreparedArt::Impl::~Impl() {
     for (Item& i : items)
         if (i.surface) SDL_FreeSurface(i.surface);
     if (layer) SDL_FreeSurface(layer);
+}
+
+void PreparedArt::Impl::handTo(sdl::CanvasRenderer& canvas) {
+    if (layer) {
+        canvas.layer().offer(layerName, layerW, layerH, layer);
+        layer = nullptr;
+    }
+    canvas.text().adopt(glyphs);
+    glyphs.clear();
+    for (Item& item : items)
+        if (item.surface) {
+            canvas.sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface);
+            item.surface = nullptr;
+        }
 }
 
 PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bool hidden) {
@@ -42,7 +58,10 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
     wanted.viewW = lb.viewWidth;
     wanted.viewH = lb.viewHeight;
     bool first = true, flatSeen = false;
+    std::vector<sdl::TextCache::GlyphKey> glyphs;
     auto visit = [&](GameObject& o) {
+        if (const Text* text = o.getComponent<Text>(); text && text->enabled())
+            sdl::TextCache::glyphsOf(*text, (toPixels * canvasMatrix(o)).scaleY(), glyphs);
         const Image* img = o.getComponent<Image>();
         if (!img || !img->enabled()) return;
         Affine2 m = toPixels * canvasMatrix(o);
@@ -75,6 +94,9 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
         for (Canvas* canvas : canvasesInDrawOrder(world))
             forEachDrawnObject(*canvas, [&](GameObject& o, float) { visit(o); });
     }
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+    for (const auto& g : glyphs) wanted.glyphs.push_back({g.style, g.px, g.outline, g.cp});
     return wanted;
 }
 
@@ -130,9 +152,14 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
         art.impl_->layerH = wanted.viewH;
         layerToDo = true;
     }
+    std::vector<sdl::TextCache::GlyphKey> glyphs;
+    for (const Wanted::Glyph& g : wanted.glyphs) glyphs.push_back({g.style, g.px, g.outline, g.cp});
+    const std::string fonts = glyphs.empty() ? std::string() : fontDirectory();
     std::atomic<size_t> next{0};
-    std::atomic<bool> layerTaken{!layerToDo};
+    std::atomic<bool> layerTaken{!layerToDo}, glyphsTaken{glyphs.empty()};
     auto work = [&] {
+        if (!glyphsTaken.exchange(true))
+            art.impl_->glyphs = sdl::TextCache::rasterise(fonts, glyphs);
         if (!layerTaken.exchange(true))
             art.impl_->layer = sdl::ScreenLayer::rasterise(art.impl_->layerSvg, art.impl_->layerW,
                                                            art.impl_->layerH);
@@ -141,7 +168,8 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
                 sdl::SpriteCache::rasterSurface(items[i].svg, items[i].w, items[i].step);
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    n = std::min<unsigned>(n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0)));
+    n = std::min<unsigned>(n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0) +
+                                                    (glyphs.empty() ? 0 : 1)));
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
     work();
@@ -150,7 +178,11 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
 }
 
 PreparedArt PreparedArt::prepare(World& world, int width, int height) {
-    return rasterise(collect(world, width, height));
+    Wanted wanted = collect(world, width, height);
+    // Before the first frame the window is opening the font library on another thread: the
+    // glyphs of the first scene are the renderer's.
+    wanted.glyphs.clear();
+    return rasterise(wanted);
 }
 
 }  // namespace wyr

@@ -1,5 +1,5 @@
 #pragma once
-// Sprite rasters made ahead, on a few threads and without a renderer: for the first frame of the
+// Sprite rasters and label glyphs made ahead, on a few threads and without a renderer: for the first frame of the
 // app (rasterised while the window and its GL context are made) and for the scenes a player can
 // reach next (rasterised while the current one shows). The window adopts them.
 #include <memory>
@@ -26,20 +26,27 @@ class PreparedArt {
             bool preserveAspect;
         };
         std::vector<Sprite> sprites;
+        // Glyphs the labels lay out: style (0 regular, 1 bold), pixel size, outline width.
+        struct Glyph {
+            int style, px, outline;
+            char32_t cp;
+        };
+        std::vector<Glyph> glyphs;
         std::string
             layer;  // art that would be the full-screen layer, rasterised at the view's size
         int viewW = 0, viewH = 0;
     };
     // `hidden`: also what is switched off now (a scene built ahead shows it later).
     static Wanted collect(World& world, int width, int height, bool hidden = false);
-    // Reads and rasterises what is wanted; safe on any thread.
+    // Reads and rasterises what is wanted; safe on any thread (glyphs once the window is open).
     static PreparedArt rasterise(const Wanted& wanted);
-    // Both, for a world about to be shown.
+    // Both, for a world about to be shown (its sprites; not its glyphs).
     static PreparedArt prepare(World& world, int width, int height);
     size_t count() const;
 
   private:
     friend class GameWindow;
+    friend class OffscreenRenderer;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

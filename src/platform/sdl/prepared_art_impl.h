@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "platform/sdl/prepared_art.h"
+#include "platform/sdl/text_cache.h"
 
 namespace wyr {
+
+namespace sdl {
+class CanvasRenderer;
+}
 
 struct PreparedArt::Impl {
     struct Item {
@@ -21,7 +26,10 @@ struct PreparedArt::Impl {
     std::string layerName, layerSvg;
     int layerW = 0, layerH = 0;
     SDL_Surface* layer = nullptr;  // owned until adopted
+    std::vector<sdl::TextCache::GlyphRaster> glyphs;
     ~Impl();
+    // Hands everything over to a renderer's caches (uploads on its thread).
+    void handTo(sdl::CanvasRenderer& canvas);
 };
 
 }  // namespace wyr

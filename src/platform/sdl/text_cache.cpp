@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "platform/engine/log.h"
 
@@ -27,17 +29,75 @@ int outlinePx(int px) {
     return std::max(1, static_cast<int>(std::lround(px * 0.08f)));
 }
 
+// FreeType's faces of one library may be used on several threads, but opened and closed on one
+// at a time.
+std::mutex& faceLock() {
+    static std::mutex m;
+    return m;
+}
+
+// Opens the regular and bold faces (bold falls back to regular); false when neither opens.
+bool openFonts(const std::string& fontDir, TTF_Font* (&fonts)[2]) {
+    std::lock_guard lock(faceLock());
+    for (int s = 0; s < 2; ++s) fonts[s] = TTF_OpenFont((fontDir + "/" + kFontFiles[s]).c_str(), 32);
+    if (!fonts[1] && fonts[0])
+        fonts[1] = TTF_OpenFont((fontDir + "/" + kFontFiles[0]).c_str(), 32);
+    for (TTF_Font* f : fonts)
+        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    return fonts[0] != nullptr;
+}
+
+void closeFonts(TTF_Font* (&fonts)[2]) {
+    std::lock_guard lock(faceLock());
+    for (TTF_Font*& f : fonts) {
+        if (f) TTF_CloseFont(f);
+        f = nullptr;
+    }
+}
+
+// A rendered glyph in ARGB8888 (null when there is nothing to render).
+SDL_Surface* renderGlyph(TTF_Font* f, char32_t cp) {
+    SDL_Surface* raw = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+    if (!raw) return nullptr;
+    SDL_Surface* s = raw->format->format == SDL_PIXELFORMAT_ARGB8888
+                         ? raw
+                         : SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (s != raw) SDL_FreeSurface(raw);
+    return s;
+}
+
+// The box of pixels with any alpha; false when there are none.
+bool inkBox(const uint32_t* px, int w, int h, int pitch, int& x0, int& y0, int& x1, int& y1) {
+    x0 = w;
+    y0 = h;
+    x1 = -1;
+    y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[y * pitch + x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    return x1 >= x0;
+}
+
 }  // namespace
 
 TextCache::TextCache(Atlas& atlas, std::string fontDir) : atlas_(atlas) {
     // Opened by path: FreeType maps the file and reads only the pages it needs.
     std::string paths[2];
-    for (int s = 0; s < 2; ++s) {
-        paths[s] = fontDir + "/" + kFontFiles[s];
-        fonts_[s] = TTF_OpenFont(paths[s].c_str(), 32);
-        if (!fonts_[s]) log::error("Missing font " + paths[s] + ": " + TTF_GetError());
+    {
+        std::lock_guard lock(faceLock());
+        for (int s = 0; s < 2; ++s) {
+            paths[s] = fontDir + "/" + kFontFiles[s];
+            fonts_[s] = TTF_OpenFont(paths[s].c_str(), 32);
+            if (!fonts_[s]) log::error("Missing font " + paths[s] + ": " + TTF_GetError());
+        }
+        if (!fonts_[1] && fonts_[0])
+            fonts_[1] = TTF_OpenFont(paths[0].c_str(), 32);  // bold falls back
     }
-    if (!fonts_[1] && fonts_[0]) fonts_[1] = TTF_OpenFont(paths[0].c_str(), 32);  // bold falls back
     for (int s = 0; s < 2; ++s)
         if (fonts_[s]) {
             fontPx_[s] = 32;
@@ -46,8 +106,7 @@ TextCache::TextCache(Atlas& atlas, std::string fontDir) : atlas_(atlas) {
 }
 
 TextCache::~TextCache() {
-    for (TTF_Font*& f : fonts_)
-        if (f) TTF_CloseFont(f);
+    closeFonts(fonts_);
 }
 
 TTF_Font* TextCache::font(int style, int px, int outline) {
@@ -99,52 +158,135 @@ TextCache::Glyph& TextCache::glyph(int style, int px, int outline, char32_t cp, 
             TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) != 0)
             g.missing = true;
         g.advance = static_cast<float>(adv);
-        g.offX = static_cast<float>(std::min(0, minx));
+        g.minX = g.offX = static_cast<float>(std::min(0, minx));
     }
     if (!needBitmap || g.missing || cp == ' ') return g;
     if (g.rendered && (g.blank || atlas_.valid(g.region))) return g;
     g.rendered = true;
     g.blank = true;
+    ++rendered_;
     TTF_Font* f = font(style, px, outline);
-    SDL_Surface* raw =
-        f ? TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255}) : nullptr;
-    if (!raw) return g;
-    SDL_Surface* s = raw->format->format == SDL_PIXELFORMAT_ARGB8888
-                         ? raw
-                         : SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (s != raw) SDL_FreeSurface(raw);
+    SDL_Surface* s = f ? renderGlyph(f, cp) : nullptr;
     if (!s) return g;
     SDL_LockSurface(s);
     auto* px32 = static_cast<const uint32_t*>(s->pixels);
     int pitch = s->pitch / 4;
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
-            if (px32[y * pitch + x] >> 24) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 >= x0) {
-        int w = x1 - x0 + 1, h = y1 - y0 + 1;
-        g.region = atlas_.add(px32 + y0 * pitch + x0, w, h, pitch);
-        g.blank = !g.region;
-        if (outline == 0) {
-            g.offX += static_cast<float>(x0);
-            g.offY = static_cast<float>(y0);
-        } else {
-            // An outlined glyph is the plain one grown by the outline on every side.
-            Glyph& plain = glyph(style, px, 0, cp, true);
-            float pw = plain.blank ? 0 : static_cast<float>(plain.region.w);
-            float ph = plain.blank ? 0 : static_cast<float>(plain.region.h);
-            g.offX = plain.offX - (static_cast<float>(w) - pw) / 2;
-            g.offY = plain.offY - (static_cast<float>(h) - ph) / 2;
-        }
-    }
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (inkBox(px32, s->w, s->h, pitch, x0, y0, x1, y1))
+        place(g, style, px, outline, cp, px32 + y0 * pitch + x0, x1 - x0 + 1, y1 - y0 + 1, pitch,
+              x0, y0);
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     return g;
+}
+
+// Puts a measured glyph's ink (w x h from `ink`, at x0, y0 of the rendered glyph) in the atlas.
+void TextCache::place(Glyph& g, int style, int px, int outline, char32_t cp, const uint32_t* ink,
+                      int w, int h, int pitch, int x0, int y0) {
+    g.region = atlas_.add(ink, w, h, pitch);
+    g.blank = !g.region;
+    if (outline == 0) {
+        g.offX = g.minX + static_cast<float>(x0);
+        g.offY = static_cast<float>(y0);
+    } else {
+        // An outlined glyph is the plain one grown by the outline on every side.
+        Glyph& plain = glyph(style, px, 0, cp, true);
+        float pw = plain.blank ? 0 : static_cast<float>(plain.region.w);
+        float ph = plain.blank ? 0 : static_cast<float>(plain.region.h);
+        g.offX = plain.offX - (static_cast<float>(w) - pw) / 2;
+        g.offY = plain.offY - (static_cast<float>(h) - ph) / 2;
+    }
+}
+
+void TextCache::glyphsOf(const Text& text, float pxPerUnit, std::vector<GlyphKey>& out) {
+    if (text.text.empty() || !(text.fontSize * pxPerUnit >= 1)) return;
+    const int px = snapFontPx(text.fontSize * pxPerUnit);
+    const float kLayout = static_cast<float>(px) / std::max(text.fontSize, 1e-3f);
+    const bool outlined = text.outlineColor.a > 0;
+    RichTagStack tags;
+    forEachRichChar(text.text, RichStyle{text.bold, text.fontSize, Color{}}, tags,
+                    [&](char32_t cp, const RichStyle& st) {
+                        if (cp == '\n' || cp == ' ' || cp == '\t') return;
+                        const int style = st.bold ? 1 : 0, p = snapFontPx(st.size * kLayout);
+                        out.push_back({style, p, 0, cp});
+                        if (outlined) out.push_back({style, p, outlinePx(p), cp});
+                    });
+}
+
+std::vector<TextCache::GlyphRaster> TextCache::rasterise(const std::string& fontDir,
+                                                         const std::vector<GlyphKey>& keys) {
+    std::vector<GlyphRaster> out;
+    TTF_Font* fonts[2] = {nullptr, nullptr};
+    if (keys.empty() || !openFonts(fontDir, fonts)) {
+        closeFonts(fonts);
+        return out;
+    }
+    // Plain glyphs before outlined ones (adopt places an outline from its plain glyph); a
+    // glyph the font lacks is laid out as '?'.
+    std::set<GlyphKey> wanted;
+    for (const GlyphKey& k : keys) {
+        wanted.insert(k);
+        wanted.insert({k.style, k.px, 0, k.cp});
+        wanted.insert({k.style, k.px, 0, '?'});
+        if (k.outline) wanted.insert({k.style, k.px, k.outline, '?'});
+    }
+    std::vector<GlyphKey> order(wanted.begin(), wanted.end());
+    std::stable_partition(order.begin(), order.end(), [](const GlyphKey& k) { return !k.outline; });
+    int size[2] = {32, 32}, outline[2] = {0, 0};
+    auto use = [&](int style, int px, int o) {
+        TTF_Font* f = fonts[style];
+        if (size[style] != px) TTF_SetFontSize(f, size[style] = px);
+        if (outline[style] != o) TTF_SetFontOutline(f, outline[style] = o);
+        return f;
+    };
+    for (const GlyphKey& k : order) {
+        if (!fonts[k.style]) continue;
+        GlyphRaster& g = out.emplace_back();
+        g.key = k;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        TTF_Font* f = use(k.style, k.px, 0);
+        g.missing = !TTF_GlyphIsProvided32(f, k.cp) ||
+                    TTF_GlyphMetrics32(f, k.cp, &minx, &maxx, &miny, &maxy, &adv) != 0;
+        g.advance = static_cast<float>(adv);
+        g.minX = static_cast<float>(std::min(0, minx));
+        if (g.missing) continue;
+        SDL_Surface* s = renderGlyph(use(k.style, k.px, k.outline), k.cp);
+        if (!s) continue;
+        SDL_LockSurface(s);
+        auto* px32 = static_cast<const uint32_t*>(s->pixels);
+        int pitch = s->pitch / 4, x1 = 0, y1 = 0;
+        if (inkBox(px32, s->w, s->h, pitch, g.x0, g.y0, x1, y1)) {
+            g.w = x1 - g.x0 + 1;
+            g.h = y1 - g.y0 + 1;
+            g.pixels.resize(static_cast<size_t>(g.w) * static_cast<size_t>(g.h));
+            for (int y = 0; y < g.h; ++y)
+                std::copy_n(px32 + (g.y0 + y) * pitch + g.x0, g.w,
+                            g.pixels.begin() + static_cast<ptrdiff_t>(y) * g.w);
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+    }
+    closeFonts(fonts);
+    return out;
+}
+
+void TextCache::adopt(const std::vector<GlyphRaster>& glyphs) {
+    for (const GlyphRaster& r : glyphs) {
+        const GlyphKey& k = r.key;
+        Glyph& g = glyphs_[glyphKey(k.style, k.px, k.outline, k.cp)];
+        if (!g.measured) {
+            g.measured = true;
+            g.missing = r.missing;
+            g.advance = r.advance;
+            g.minX = g.offX = r.minX;
+        }
+        if (g.missing || k.cp == ' ') continue;
+        if (g.rendered && (g.blank || atlas_.valid(g.region))) continue;
+        g.rendered = true;
+        g.blank = true;
+        if (r.w > 0)
+            place(g, k.style, k.px, k.outline, k.cp, r.pixels.data(), r.w, r.h, r.w, r.x0, r.y0);
+    }
 }
 
 void TextCache::build(Entry& e, const Rect& rect) {

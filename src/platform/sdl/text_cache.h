@@ -28,6 +28,30 @@ struct GlyphQuad {
 
 class TextCache {
   public:
+    // A glyph at one style (0 regular, 1 bold), pixel size and outline width.
+    struct GlyphKey {
+        int style, px, outline;
+        char32_t cp;
+        friend auto operator<=>(const GlyphKey&, const GlyphKey&) = default;
+    };
+    // A glyph measured and rasterised off the main thread, for adopt(): cropped to its ink.
+    struct GlyphRaster {
+        GlyphKey key;
+        bool missing = false;      // not in the font
+        float advance = 0, minX = 0;
+        int x0 = 0, y0 = 0, w = 0, h = 0;  // ink box in the rendered glyph; w == 0: none
+        std::vector<uint32_t> pixels;      // ARGB8888, w x h
+    };
+    // The glyphs a label drawn at pxPerUnit pixels per local unit lays out (added to `out`).
+    static void glyphsOf(const Text& text, float pxPerUnit, std::vector<GlyphKey>& out);
+    // Measures and rasterises glyphs with fonts of its own, as layout() would; safe on any
+    // thread while the game runs (fonts are opened and closed under one lock).
+    static std::vector<GlyphRaster> rasterise(const std::string& fontDir,
+                                              const std::vector<GlyphKey>& keys);
+    // Takes glyphs made ahead into the atlas; glyphs already known are left as they are.
+    void adopt(const std::vector<GlyphRaster>& glyphs);
+    size_t rendered() const { return rendered_; }  // glyphs rasterised here so far
+
     TextCache(Atlas& atlas, std::string fontDir);
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -44,6 +68,7 @@ class TextCache {
     struct Glyph {
         AtlasRegion region;
         float offX = 0, offY = 0;  // top-left of the quad from (pen x, line top), pixels
+        float minX = 0;            // the glyph's left bearing where negative (else 0)
         float advance = 0;
         bool blank = true;  // nothing to draw (space, empty glyph)
         bool rendered = false;
@@ -83,6 +108,8 @@ class TextCache {
 
     TTF_Font* font(int style, int px, int outline);
     Glyph& glyph(int style, int px, int outline, char32_t cp, bool needBitmap);
+    void place(Glyph& g, int style, int px, int outline, char32_t cp, const uint32_t* ink, int w,
+               int h, int pitch, int x0, int y0);
     FontMetrics metrics(int style, int px);
     float kerning(int style, int px, char32_t a, char32_t b);
     void build(Entry& e, const Rect& rect);
@@ -98,6 +125,7 @@ class TextCache {
     std::vector<Item> items_;
     std::vector<Line> lines_;
     std::vector<uint32_t> pixels_;
+    size_t rendered_ = 0;
 };
 
 // Font pixel sizes used for layout: exact when small, in coarser steps when large.

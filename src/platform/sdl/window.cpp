@@ -189,18 +189,7 @@ int GameWindow::refreshRate() const {
 }
 
 void GameWindow::adopt(PreparedArt&& art) {
-    if (!art.impl_) return;
-    if (art.impl_->layer) {
-        impl_->canvas->layer().offer(art.impl_->layerName, art.impl_->layerW, art.impl_->layerH,
-                                     art.impl_->layer);
-        art.impl_->layer = nullptr;
-    }
-    for (auto& item : art.impl_->items)
-        if (item.surface) {
-            impl_->canvas->sprites().adopt(item.name, item.svg, item.w, item.h, item.step,
-                                           item.surface);
-            item.surface = nullptr;
-        }
+    if (art.impl_) art.impl_->handTo(*impl_->canvas);
 }
 void GameWindow::prepareAhead(std::function<std::vector<int>(int)> reachable) {
     impl_->reachable = std::move(reachable);

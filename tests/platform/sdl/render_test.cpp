@@ -746,5 +746,36 @@ TEST_F(RenderTest, ArtPreparedAheadCoversHiddenObjectsAndTheLayer) {
     EXPECT_EQ(PreparedArt::rasterise(all).count(), 3u) << "two sprites and the layer";
 }
 
+// Glyphs made ahead (off the renderer's thread, with fonts of their own) draw labels exactly as
+// the renderer's own do: bold, sized and outlined runs and a character the font lacks included;
+// the renderer then has none left to rasterise.
+TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
+    image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
+    auto label = [&](const char* name, Vec2 at, const char* text, bool outlined) {
+        GameObject& o = world().createObject(name, canvas_);
+        o.size = {900, 400};
+        o.setAnchoredPosition(at);
+        Text& t = o.addComponent<Text>();
+        t.text = text;
+        t.fontSize = 70;
+        if (outlined) t.outlineColor = Color::hex(0x3366CC);
+    };
+    label("Plain", {0, 500}, "Would you <b>rather</b>\n<size=40>fly</size> or swim?", false);
+    label("Outlined", {0, -300}, "Caf\u00e9 \u4e00 <b>42</b>!", true);
+    draw();
+    EXPECT_GT(off_->stats().glyphsMade, 20);
+    OffscreenRenderer ahead(width_, height_);
+    ASSERT_TRUE(ahead.ok());
+    PreparedArt art = PreparedArt::rasterise(PreparedArt::collect(world(), width_, height_));
+    EXPECT_GT(art.count(), 20u);
+    ahead.adopt(std::move(art));
+    ahead.render(world());
+    EXPECT_EQ(ahead.stats().glyphsMade, 0);
+    int differ = 0;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) differ += ahead.pixel(x, y) != off_->pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
 }  // namespace wyr
