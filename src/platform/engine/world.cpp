@@ -327,6 +327,7 @@ World::~World() {
     for (auto& r : sequences_) r->dead = true;
     for (uint32_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].obj && !slots_[i].obj->parent()) freeObject(i);
+    graveyard_.clear();
     for (auto& r : sequences_)
         if (r->h) r->h.destroy();
     sequences_.clear();
@@ -546,11 +547,19 @@ void World::freeObject(uint32_t index) {
                 r->h = {};
             }
         }
-    slot.obj.reset();
+    graveyard_.push_back(std::move(slot.obj));
     freedSinceCompaction_ = true;
     ++slot.gen;
     if (slot.gen == 0) slot.gen = 1;
     freeSlots_.push_back(index);
+}
+
+// The memory of objects freed in earlier frames, oldest first: a few hundred a frame, more when
+// many wait, so what a scene change frees is gone within a dozen frames or so.
+void World::releaseSome() {
+    if (graveyard_.empty()) return;
+    const size_t n = std::min(graveyard_.size(), std::max<size_t>(256, graveyard_.size() / 16));
+    graveyard_.erase(graveyard_.begin(), graveyard_.begin() + static_cast<ptrdiff_t>(n));
 }
 
 void World::resumeSequence(Running& r) {
@@ -767,6 +776,7 @@ void World::step(double dt) {
     runSystems(System::Phase::Tweens, dt);
 
     // end of frame: free destroyed objects, then serve a scene load
+    releaseSome();
     while (!destroyQueue_.empty()) {
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();

@@ -491,6 +491,10 @@ class World {
     int constructionDepth_ = 0;
     uint64_t sceneLoads_ = 0;
     bool freedSinceCompaction_ = false;
+    // Objects freed (hooks run, handles dead) whose memory goes over the next frames: a scene
+    // change frees thousands at once, in the frame that builds the next scene.
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    void releaseSome();
     std::vector<std::pair<ObjectHandle, Component*>> wakeQueue_;
     std::vector<std::pair<ObjectHandle, Component*>> allComponents_;
     std::vector<std::pair<ObjectHandle, Component*>>

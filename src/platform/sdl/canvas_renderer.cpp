@@ -798,18 +798,31 @@ void CanvasRenderer::drawCells(SDL_Texture* t, uint8_t states) {
 // Rasterise, when a scene arrives, the art of what it shows later (the answered state, panels),
 // so the first frame that shows it does not pay for the rasterisation mid-play.
 void CanvasRenderer::warmHiddenSprites(World& world) {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    // The map has thousands of objects, most of them the same few sprites at one size: the
+    // matrix goes down the tree with the walk, and a sprite just asked for at the same size is
+    // not looked up again.
+    const std::string* lastSprite = nullptr;
+    float lastW = 0, lastH = 0;
+    constexpr float k = 1.f / kWorldPerCanvas;
+    std::function<void(GameObject&, const Affine2&)> walk = [&](GameObject& o,
+                                                                  const Affine2& parent) {
+        const Affine2 m = parent * o.localMatrix();
         if (const Image* img = o.getComponent<Image>();
             img && img->enabled() && !img->sprite.empty() && !img->preserveAspect) {
-            Affine2 m = canvasToPixels_ * canvasMatrix(o);
             Rect r = localRect(o);
             float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
-            if (pxW >= 1 && pxH >= 1) sprites_.get(img->sprite, pxW, pxH);
+            if (pxW >= 1 && pxH >= 1 &&
+                !(lastSprite && *lastSprite == img->sprite && lastW == pxW && lastH == pxH)) {
+                sprites_.get(img->sprite, pxW, pxH);
+                lastSprite = &img->sprite;
+                lastW = pxW;
+                lastH = pxH;
+            }
         }
-        for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+        for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), m);
     };
     for (GameObject* root : world.roots())
-        if (root->getComponent<Canvas>()) walk(*root);
+        if (root->getComponent<Canvas>()) walk(*root, canvasToPixels_ * Affine2{k, 0, 0, k, 0, 0});
 }
 
 void CanvasRenderer::drawObject(const Item& it) {
