@@ -86,6 +86,8 @@ void services(World& w, const std::string& assetDir) {
     vignette.profile = &fx;
     vignette.MinIntensity = 0.53f;
     vignette.MaxIntensity = 0.65f;
+    // At rest and in the flicker at the answer it takes these two.
+    fx.vignette.held = {vignette.MinIntensity, vignette.MaxIntensity};
 }
 
 TopRows topRows(World& w, GameObject& canvas) {

@@ -649,8 +649,15 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFl
     if (!plain) return false;
     ScreenLayer::Vignetted v;
     if (intensity > 0.001f) {
-        v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)),
-                             toSdl(fx->vignette.color, 1));
+        const SDL_Color colour = toSdl(fx->vignette.color, 1);
+        if (!fx->vignette.held.empty()) {
+            heldBuckets_.clear();
+            for (float held : fx->vignette.held)
+                heldBuckets_.push_back(
+                    static_cast<int>(std::lround(std::clamp(held, 0.f, 1.f) * 200)));
+            layer_.hold(heldBuckets_, colour);
+        }
+        v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)), colour);
         if (!v.combined || !v.vignette) return false;
     }
     // Under whatever is drawn on top the plain background goes, and the vignette over both;

@@ -122,6 +122,7 @@ class CanvasRenderer {
     // it (kUnder), or wholly under an opaque draw (kHidden: no layer needed there).
     static constexpr int kCellsX = 64, kCellsY = 128;
     std::vector<uint8_t> cells_;
+    std::vector<int> heldBuckets_;
     bool vignetteCells_ = false;
     SDL_Texture* layerVignette_ = nullptr;
     TexturePtr vignette_;

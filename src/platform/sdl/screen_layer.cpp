@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -53,7 +54,14 @@ void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
 }
 
 ScreenLayer::~ScreenLayer() {
+    dropHeld();
     for (Offer& o : offers_) SDL_FreeSurface(o.surface);
+}
+
+void ScreenLayer::dropHeld() {
+    for (Held& h : held_)
+        if (h.composing.valid()) h.composing.wait();
+    held_.clear();
 }
 
 SDL_Surface* ScreenLayer::rasterise(const std::string& svg, int w, int h) {
@@ -86,11 +94,12 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
     if (name == name_ && w == w_ && h == h_ && opaque == opaque_) return plain_.get();
     plain_.reset();
     steps_.clear();
+    dropHeld();
     name_ = name;
     w_ = w;
     h_ = h;
     opaque_ = opaque;
-    base_.clear();
+    base_.reset();
     SDL_Surface* surf = nullptr;
     for (auto it = offers_.begin(); it != offers_.end(); ++it)
         if (it->name == name && it->w == w && it->h == h) {
@@ -102,34 +111,36 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
     if (!surf) return nullptr;
     // The art's height rounds to a row more or less than the view's: the last row repeats.
     const uint32_t fill = opaque ? 0xFF000000u : 0;
-    base_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    auto base =
+        std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_LockSurface(surf);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(surf->pixels) + std::min(y, surf->h - 1) * surf->pitch);
         for (int x = 0; x < w; ++x)
-            base_[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | fill;
+            (*base)[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | fill;
     }
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
-    plain_ = viewTexture(r_, base_.data(), w, h, opaque);
+    plain_ = viewTexture(r_, base->data(), w, h, opaque);
+    base_ = std::move(base);
     return plain_.get();
 }
 
-ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
-    if (!plain_ || !opaque_) return {};
-    const uint32_t colour = (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
-    ++clock_;
-    for (Step& s : steps_)
-        if (s.bucket == bucket && s.colour == colour) {
-            s.used = clock_;
-            return {s.combined.get(), s.vignette.get()};
-        }
-    // The same darkness the stretched small raster gave: its texels, filtered bilinearly.
-    vignetteTexels(bucket, texels_);
-    const int w = w_, h = h_;
-    combinedPx_.resize(base_.size());
-    vignettePx_.resize(base_.size());
+namespace {
+uint32_t packed(SDL_Color c) {
+    return (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
+}
+}  // namespace
+
+// The background with step `bucket` of the vignette in, and the vignette alone: the same
+// darkness the stretched small raster gave, its texels filtered bilinearly.
+void ScreenLayer::compose(const std::vector<uint32_t>& base, int w, int h, int bucket, SDL_Color c,
+                          Pixels& out) {
+    std::vector<uint32_t> texels;
+    vignetteTexels(bucket, texels);
+    out.combined.resize(base.size());
+    out.vignette.resize(base.size());
     std::vector<int> x0(static_cast<size_t>(w)), x1(static_cast<size_t>(w));
     std::vector<float> fx(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
@@ -147,8 +158,8 @@ ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
                                   static_cast<float>(kVignetteH - 1));
             int y0 = static_cast<int>(sy), y1 = std::min(y0 + 1, kVignetteH - 1);
             float fy = sy - static_cast<float>(y0);
-            const uint32_t* t0 = &texels_[static_cast<size_t>(y0 * kVignetteW)];
-            const uint32_t* t1 = &texels_[static_cast<size_t>(y1 * kVignetteW)];
+            const uint32_t* t0 = &texels[static_cast<size_t>(y0 * kVignetteW)];
+            const uint32_t* t1 = &texels[static_cast<size_t>(y1 * kVignetteW)];
             for (int x = 0; x < w; ++x) {
                 size_t i = static_cast<size_t>(x);
                 float a00 = static_cast<float>(t0[x0[i]] >> 24),
@@ -158,18 +169,70 @@ ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
                 float top = a00 + (a01 - a00) * fx[i], bottom = a10 + (a11 - a10) * fx[i];
                 float a = (top + (bottom - top) * fy) / 255.f * strength;  // 0..1
                 size_t p = static_cast<size_t>(y * w + x);
-                uint32_t bg = base_[p];
+                uint32_t bg = base[p];
                 auto mix = [a](float paint, uint32_t under) {
                     return static_cast<uint32_t>(paint * a + static_cast<float>(under) * (1 - a) +
                                                  0.5f);
                 };
-                combinedPx_[p] = 0xFF000000u | (mix(pb, (bg >> 16) & 0xFF) << 16) |
-                                 (mix(pg, (bg >> 8) & 0xFF) << 8) | mix(pr, bg & 0xFF);
-                vignettePx_[p] = (static_cast<uint32_t>(a * 255 + 0.5f) << 24) |
-                                 (static_cast<uint32_t>(c.b) << 16) | (c.g << 8) | c.r;
+                out.combined[p] = 0xFF000000u | (mix(pb, (bg >> 16) & 0xFF) << 16) |
+                                  (mix(pg, (bg >> 8) & 0xFF) << 8) | mix(pr, bg & 0xFF);
+                out.vignette[p] = (static_cast<uint32_t>(a * 255 + 0.5f) << 24) |
+                                  (static_cast<uint32_t>(c.b) << 16) | (c.g << 8) | c.r;
             }
         }
     });
+}
+
+void ScreenLayer::hold(const std::vector<int>& buckets, SDL_Color c) {
+    if (!plain_ || !opaque_) return;
+    const uint32_t colour = packed(c);
+    for (int bucket : buckets) {
+        bool known = false;
+        for (const Held& h : held_) known = known || (h.bucket == bucket && h.colour == colour);
+        if (known) continue;
+        Held& h = held_.emplace_back(Held{bucket, colour, {}, {}});
+        std::shared_ptr<const std::vector<uint32_t>> base = base_;
+        const int w = w_, hgt = h_;
+        h.composing = std::async(std::launch::async, [base, w, hgt, bucket, c] {
+            Pixels px;
+            compose(*base, w, hgt, bucket, c, px);
+            return px;
+        });
+    }
+    // One finished step taken in a call: its two uploads stay off any single frame's back.
+    for (Held& h : held_)
+        if (h.composing.valid() &&
+            h.composing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            takeIn(h);
+            break;
+        }
+}
+
+void ScreenLayer::takeIn(Held& h) {
+    Pixels px = h.composing.get();
+    h.step.bucket = h.bucket;
+    h.step.colour = h.colour;
+    h.step.combined = viewTexture(r_, px.combined.data(), w_, h_, true);
+    h.step.vignette = viewTexture(r_, px.vignette.data(), w_, h_, false);
+    ++composed_;
+}
+
+ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
+    if (!plain_ || !opaque_) return {};
+    const uint32_t colour = packed(c);
+    for (Held& h : held_)
+        if (h.bucket == bucket && h.colour == colour) {
+            if (h.composing.valid()) takeIn(h);  // wanted before it was taken in: wait for it
+            if (h.step.combined && h.step.vignette)
+                return {h.step.combined.get(), h.step.vignette.get()};
+        }
+    ++clock_;
+    for (Step& s : steps_)
+        if (s.bucket == bucket && s.colour == colour) {
+            s.used = clock_;
+            return {s.combined.get(), s.vignette.get()};
+        }
+    compose(*base_, w_, h_, bucket, c, scratch_);
     ++composed_;
     Step* slot = nullptr;
     if (steps_.size() < 2) {
@@ -181,13 +244,14 @@ ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
     slot->bucket = bucket;
     slot->colour = colour;
     slot->used = clock_;
+    const int w = w_;
     // A slot's textures are the view's size already: refill them rather than make new ones.
     if (slot->combined && slot->vignette) {
-        SDL_UpdateTexture(slot->combined.get(), nullptr, combinedPx_.data(), w * 4);
-        SDL_UpdateTexture(slot->vignette.get(), nullptr, vignettePx_.data(), w * 4);
+        SDL_UpdateTexture(slot->combined.get(), nullptr, scratch_.combined.data(), w * 4);
+        SDL_UpdateTexture(slot->vignette.get(), nullptr, scratch_.vignette.data(), w * 4);
     } else {
-        slot->combined = viewTexture(r_, combinedPx_.data(), w, h, true);
-        slot->vignette = viewTexture(r_, vignettePx_.data(), w, h, false);
+        slot->combined = viewTexture(r_, scratch_.combined.data(), w, h_, true);
+        slot->vignette = viewTexture(r_, scratch_.vignette.data(), w, h_, false);
     }
     return {slot->combined.get(), slot->vignette.get()};
 }

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,12 @@ class ScreenLayer {
         SDL_Texture* vignette = nullptr;  // the vignette alone, to blend over what is on top
     };
     // Both rasters for one step of a vignette of colour c (its alpha the vignette's strength),
-    // for the background last given to plain(). A few steps are kept (the flicker takes two).
+    // for the background last given to plain(). Two steps met on the way are kept, and the
+    // held ones for as long as the background stays.
     Vignetted vignetted(int bucket, SDL_Color c);
+    // Steps to keep ready for the background last given to plain(): composed on a worker and
+    // taken in (one a call) as they are done, so the flicker at an answer composes nothing.
+    void hold(const std::vector<int>& buckets, SDL_Color c);
     // Steps composed so far (for the benchmark).
     uint64_t composed() const { return composed_; }
 
@@ -55,15 +61,29 @@ class ScreenLayer {
         TexturePtr combined, vignette;
         uint64_t used = 0;
     };
+    struct Pixels {
+        std::vector<uint32_t> combined, vignette;
+    };
+    struct Held {
+        int bucket;
+        uint32_t colour;
+        std::future<Pixels> composing;  // valid until taken in
+        Step step;
+    };
+    static void compose(const std::vector<uint32_t>& base, int w, int h, int bucket, SDL_Color c,
+                        Pixels& out);
+    void takeIn(Held& h);
+    void dropHeld();
     SDL_Renderer* r_;
     std::string name_;
     int w_ = 0, h_ = 0;
     bool opaque_ = true;
-    std::vector<uint32_t> base_;  // RGBA32 pixels of the background, w_ x h_
+    std::shared_ptr<const std::vector<uint32_t>> base_;  // RGBA32 background, w_ x h_
     TexturePtr plain_;
     std::vector<Step> steps_;
     uint64_t clock_ = 0, composed_ = 0;
-    std::vector<uint32_t> texels_, combinedPx_, vignettePx_;
+    Pixels scratch_;
+    std::vector<Held> held_;
     struct Offer {
         std::string name;
         int w, h;

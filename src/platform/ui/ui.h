@@ -305,6 +305,8 @@ class Camera : public Component {
 struct VignetteSetting {
     float intensity = 0;
     Color color{0, 0, 0, 1};
+    // Intensities it comes back to (its rest and its flash): the renderer keeps them ready.
+    std::vector<float> held;
 };
 class ScreenEffects : public Component {
     WYR_CLASS(ScreenEffects)

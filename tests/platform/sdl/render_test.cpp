@@ -11,6 +11,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art.h"
+#include "platform/sdl/screen_layer.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
 
@@ -775,6 +776,53 @@ TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) differ += ahead.pixel(x, y) != off_->pixel(x, y);
     EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+}  // namespace wyr
+
+namespace wyr {
+namespace {
+
+// The steps a vignette comes back to (its rest and its flash) stay ready however many others a
+// slider drag goes through, and look like steps composed when asked for.
+TEST(ScreenLayerSteps, HeldStepsStayReadyThroughADrag) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 195, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)"
+        R"(<rect width="90" height="195" fill="#7B5CFA"/><circle cx="45" cy="90" r="30" fill="#4FC3F7"/></svg>)";
+    const SDL_Color plum{74, 43, 143, 128};
+    std::vector<uint32_t> held, asked;
+    auto shown = [&](SDL_Texture* t, std::vector<uint32_t>& out) {
+        SDL_RenderCopy(r, t, nullptr, nullptr);
+        out.assign(static_cast<const uint32_t*>(target->pixels),
+                   static_cast<const uint32_t*>(target->pixels) + 90 * 195);
+    };
+    {
+        sdl::ScreenLayer layer(r);
+        ASSERT_NE(layer.plain("bg", svg, 90, 195), nullptr);
+        layer.hold({106, 130}, plum);
+        sdl::ScreenLayer::Vignetted rest = layer.vignetted(106, plum);
+        sdl::ScreenLayer::Vignetted flash = layer.vignetted(130, plum);
+        ASSERT_TRUE(rest.combined && rest.vignette && flash.combined && flash.vignette);
+        for (int bucket = 107; bucket < 136; ++bucket) layer.vignetted(bucket, plum);
+        const uint64_t composed = layer.composed();
+        EXPECT_EQ(layer.vignetted(106, plum).combined, rest.combined);
+        EXPECT_EQ(layer.vignetted(130, plum).combined, flash.combined);
+        EXPECT_EQ(layer.composed(), composed) << "a held step was composed again";
+        shown(flash.combined, held);
+    }
+    {
+        sdl::ScreenLayer layer(r);
+        ASSERT_NE(layer.plain("bg", svg, 90, 195), nullptr);
+        shown(layer.vignetted(130, plum).combined, asked);
+    }
+    EXPECT_EQ(held, asked);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
 }
 
 }  // namespace
