@@ -812,7 +812,7 @@ void CanvasRenderer::warmHiddenSprites(World& world) {
     float lastW = 0, lastH = 0;
     constexpr float k = 1.f / kWorldPerCanvas;
     std::function<void(GameObject&, const Affine2&)> walk = [&](GameObject& o,
-                                                                  const Affine2& parent) {
+                                                                const Affine2& parent) {
         const Affine2 m = parent * o.localMatrix();
         if (const Image* img = o.getComponent<Image>();
             img && img->enabled() && !img->sprite.empty() && !img->preserveAspect) {

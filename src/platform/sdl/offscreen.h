@@ -24,8 +24,8 @@ class OffscreenRenderer {
     int height() const { return height_; }
 
     void render(World& world);
-    void adopt(PreparedArt&& art);  // rasters and glyphs made ahead, as the window takes them
-    uint32_t pixel(int x, int y) const;           // 0xAARRGGBB of the last render; 0 outside
+    void adopt(PreparedArt&& art);       // rasters and glyphs made ahead, as the window takes them
+    uint32_t pixel(int x, int y) const;  // 0xAARRGGBB of the last render; 0 outside
     bool savePng(const std::string& path) const;  // error line naming the file on failure
     int batches() const;                          // geometry submissions of the last render
     DrawStats stats() const;                      // what the last render drew and left out

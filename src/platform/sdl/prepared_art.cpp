@@ -168,8 +168,8 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
                 sdl::SpriteCache::rasterSurface(items[i].svg, items[i].w, items[i].step);
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    n = std::min<unsigned>(n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0) +
-                                                    (glyphs.empty() ? 0 : 1)));
+    n = std::min<unsigned>(
+        n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0) + (glyphs.empty() ? 0 : 1)));
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
     work();

@@ -1,7 +1,7 @@
 #pragma once
-// Sprite rasters and label glyphs made ahead, on a few threads and without a renderer: for the first frame of the
-// app (rasterised while the window and its GL context are made) and for the scenes a player can
-// reach next (rasterised while the current one shows). The window adopts them.
+// Sprite rasters and label glyphs made ahead, on a few threads and without a renderer: for the
+// first frame of the app (rasterised while the window and its GL context are made) and for the
+// scenes a player can reach next (rasterised while the current one shows). The window adopts them.
 #include <memory>
 #include <string>
 #include <vector>

@@ -89,17 +89,39 @@ void ScreenLayer::offer(const std::string& name, int w, int h, SDL_Surface* surf
     offers_.push_back({name, w, h, surface});
 }
 
+bool ScreenLayer::has(const std::string& name, int w, int h) const {
+    if (plain_ && name == name_ && w == w_ && h == h_) return true;
+    for (const Recent& r : recent_)
+        if (r.name == name && r.w == w && r.h == h) return true;
+    for (const Offer& o : offers_)
+        if (o.name == name && o.w == w && o.h == h) return true;
+    return false;
+}
+
 SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h,
                                 bool opaque) {
     if (name == name_ && w == w_ && h == h_ && opaque == opaque_) return plain_.get();
-    plain_.reset();
     steps_.clear();
     dropHeld();
+    // The one going stays at hand: coming back to a scene (the map, then the question again)
+    // takes its layer up again instead of rasterising it anew.
+    if (plain_) {
+        recent_.push_back({name_, w_, h_, opaque_, std::move(base_), std::move(plain_)});
+        if (recent_.size() > kRecent) recent_.erase(recent_.begin());
+    }
+    plain_.reset();
+    base_.reset();
     name_ = name;
     w_ = w;
     h_ = h;
     opaque_ = opaque;
-    base_.reset();
+    for (auto it = recent_.begin(); it != recent_.end(); ++it)
+        if (it->name == name && it->w == w && it->h == h && it->opaque == opaque) {
+            base_ = std::move(it->base);
+            plain_ = std::move(it->plain);
+            recent_.erase(it);
+            return plain_.get();
+        }
     SDL_Surface* surf = nullptr;
     for (auto it = offers_.begin(); it != offers_.end(); ++it)
         if (it->name == name && it->w == w && it->h == h) {

@@ -35,6 +35,8 @@ class ScreenLayer {
     static SDL_Surface* rasterise(const std::string& svg, int w, int h);
     // A raster made ahead (rasterise) for a scene to come; taken over (and freed) by this.
     void offer(const std::string& name, int w, int h, SDL_Surface* surface);
+    // Whether the background `name` at w x h is at hand: current, kept or offered.
+    bool has(const std::string& name, int w, int h) const;
 
     // The background `name` (svg source given) at exactly w x h pixels, drawn opaque (or, not
     // `opaque`, blended with its own alpha); null when it cannot be rasterised.
@@ -90,6 +92,15 @@ class ScreenLayer {
         SDL_Surface* surface;
     };
     std::vector<Offer> offers_;
+    struct Recent {
+        std::string name;
+        int w, h;
+        bool opaque;
+        std::shared_ptr<const std::vector<uint32_t>> base;
+        TexturePtr plain;
+    };
+    static constexpr size_t kRecent = 2;  // besides the current one
+    std::vector<Recent> recent_;
 };
 
 }  // namespace wyr::sdl

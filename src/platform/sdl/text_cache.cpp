@@ -39,9 +39,9 @@ std::mutex& faceLock() {
 // Opens the regular and bold faces (bold falls back to regular); false when neither opens.
 bool openFonts(const std::string& fontDir, TTF_Font* (&fonts)[2]) {
     std::lock_guard lock(faceLock());
-    for (int s = 0; s < 2; ++s) fonts[s] = TTF_OpenFont((fontDir + "/" + kFontFiles[s]).c_str(), 32);
-    if (!fonts[1] && fonts[0])
-        fonts[1] = TTF_OpenFont((fontDir + "/" + kFontFiles[0]).c_str(), 32);
+    for (int s = 0; s < 2; ++s)
+        fonts[s] = TTF_OpenFont((fontDir + "/" + kFontFiles[s]).c_str(), 32);
+    if (!fonts[1] && fonts[0]) fonts[1] = TTF_OpenFont((fontDir + "/" + kFontFiles[0]).c_str(), 32);
     for (TTF_Font* f : fonts)
         if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     return fonts[0] != nullptr;

@@ -37,7 +37,7 @@ class TextCache {
     // A glyph measured and rasterised off the main thread, for adopt(): cropped to its ink.
     struct GlyphRaster {
         GlyphKey key;
-        bool missing = false;      // not in the font
+        bool missing = false;  // not in the font
         float advance = 0, minX = 0;
         int x0 = 0, y0 = 0, w = 0, h = 0;  // ink box in the rendered glyph; w == 0: none
         std::vector<uint32_t> pixels;      // ARGB8888, w x h

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -37,7 +38,8 @@ struct GameWindow::Impl {
     uint64_t seenLoads = ~0ull;
     int framesInScene = 0;
     std::vector<int> toPrepare;
-    std::set<std::tuple<int, int, int>> prepared;  // scene, width, height
+    std::set<std::tuple<int, int, int>> prepared;              // scene, width, height
+    std::map<std::tuple<int, int, int>, std::string> layerOf;  // its full-screen layer
     std::future<PreparedArt> job;
     size_t adoptedAhead = 0;
 
@@ -231,13 +233,22 @@ void GameWindow::ahead(World& world, int width, int height) {
     while (!s.toPrepare.empty()) {
         int next = s.toPrepare.front();
         s.toPrepare.erase(s.toPrepare.begin());
-        if (!s.prepared.insert({next, width, height}).second) continue;
         PreparedArt::Wanted wanted;
-        {
+        if (!s.prepared.insert({next, width, height}).second) {
+            // Its sprites stay in the cache; its layer only while the renderer keeps it.
+            auto known = s.layerOf.find({next, width, height});
+            if (known == s.layerOf.end() || known->second.empty()) continue;
+            Letterbox lb = Letterbox::fit(width, height);
+            if (s.canvas->layer().has(known->second, lb.viewWidth, lb.viewHeight)) continue;
+            wanted.layer = known->second;
+            wanted.viewW = lb.viewWidth;
+            wanted.viewH = lb.viewHeight;
+        } else {
             World scratch;
             scratch.setScenes(world.scenes());
             scratch.buildSceneDry(next);
             wanted = PreparedArt::collect(scratch, width, height, true);
+            s.layerOf[{next, width, height}] = wanted.layer;
         }
         s.job = std::async(std::launch::async,
                            [w = std::move(wanted)] { return PreparedArt::rasterise(w); });

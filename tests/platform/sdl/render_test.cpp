@@ -825,5 +825,32 @@ TEST(ScreenLayerSteps, HeldStepsStayReadyThroughADrag) {
     SDL_FreeSurface(target);
 }
 
+// Going back to a scene takes its layer up again: the textures of the last few backgrounds are
+// kept (not rasterised anew), and what is at hand is known, so a later visit can be prepared.
+TEST(ScreenLayerSteps, RecentBackgroundsComeBackAsTheyWere) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 195, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    auto svg = [](const char* fill) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)") +
+               R"(<rect width="90" height="195" fill=")" + fill + R"("/></svg>)";
+    };
+    {
+        sdl::ScreenLayer layer(r);
+        SDL_Texture* question = layer.plain("question", svg("#7B5CFA"), 90, 195);
+        ASSERT_NE(question, nullptr);
+        ASSERT_NE(layer.plain("map", svg("#4FC3F7"), 90, 195), nullptr);
+        EXPECT_TRUE(layer.has("question", 90, 195));
+        EXPECT_FALSE(layer.has("question", 45, 97)) << "another size is another raster";
+        EXPECT_EQ(layer.plain("question", svg("#7B5CFA"), 90, 195), question);
+        for (const char* other : {"a", "b", "c"}) layer.plain(other, svg("#FFFFFF"), 90, 195);
+        EXPECT_FALSE(layer.has("question", 90, 195)) << "only the last few are kept";
+        EXPECT_FALSE(layer.has("map", 90, 195));
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 }  // namespace
 }  // namespace wyr
