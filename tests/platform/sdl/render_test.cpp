@@ -89,6 +89,41 @@ class RenderTest : public ::testing::Test {
         return bad;
     }
 
+    // A red square world sprite (`size` canvas units) at canvas point `at`, seen by a camera,
+    // with a green outline `width` wide ready to switch on.
+    SpriteRenderer& outlinedFigure(Vec2 at, float size, float width) {
+        world().createObject("Main Camera").addComponent<Camera>();
+        GameObject& figure = world().createObject("Figure", &createWorldLayer(world(), "World", 1));
+        figure.localPosition = canvasToWorld(at);
+        figure.size = {size * kWorldPerCanvas, size * kWorldPerCanvas};
+        auto& sprite = figure.addComponent<SpriteRenderer>();
+        sprite.sprite = "white";
+        sprite.color = Color::hex(0xFF0000);
+        sprite.material.outlineColor = Color::hex(0x00FF00);
+        sprite.material.outlineWidth = width;
+        return sprite;
+    }
+    // Of the last draw's pixels (every `step`-th along both axes), how many differ by more than
+    // `tol` from the same world drawn without the screen layer (a speck drawn first, then
+    // painted over, keeps the background from being the layer); `samples` says out of how many.
+    int differFromUnlayered(int step, size_t& samples, int tol = 3) {
+        std::vector<uint32_t> layered;
+        for (int y = 0; y < height_; y += step)
+            for (int x = 0; x < width_; x += step) layered.push_back(off_->pixel(x, y));
+        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
+        speck.gameObject().setSiblingIndex(0);
+        draw();
+        speck.gameObject().setActive(false);
+        EXPECT_FALSE(off_->stats().screenLayer);
+        int differ = 0;
+        size_t i = 0;
+        for (int y = 0; y < height_; y += step)
+            for (int x = 0; x < width_; x += step)
+                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), tol);
+        samples = layered.size();
+        return differ;
+    }
+
     int width_, height_;
     fs::path dir_;
     TestHost host_;
@@ -190,16 +225,7 @@ TEST_F(RenderTest, FadeGroupsMultiplyAlphaAndHideAtZero) {
 // outlineWidth canvas units wide; at 0 nothing is drawn around it. The sprite itself is unchanged,
 // and the ring costs one fill of the grown shape, not a copy of the sprite per direction.
 TEST_F(RenderTest, OutlineEnabledRingsAWorldSprite) {
-    world().createObject("Main Camera").addComponent<Camera>();
-    GameObject& layer = createWorldLayer(world(), "World", 1);
-    GameObject& figure = world().createObject("Figure", &layer);
-    figure.localPosition = canvasToWorld({0, 0});
-    figure.size = {300 * kWorldPerCanvas, 300 * kWorldPerCanvas};
-    auto& sprite = figure.addComponent<SpriteRenderer>();
-    sprite.sprite = "white";
-    sprite.color = Color::hex(0xFF0000);
-    sprite.material.outlineColor = Color::hex(0x00FF00);
-    sprite.material.outlineWidth = 30;
+    SpriteRenderer& sprite = outlinedFigure({0, 0}, 300, 30);
     double plain = 0;
     for (float on : {0.f, 1.f, 0.f}) {
         SCOPED_TRACE(on);
@@ -611,16 +637,7 @@ TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
     label.size = {900, 200};
     label.addComponent<Text>().text = "Would you rather";
     // An outlined figure near a corner: its ring reaches past its rect, into the dark edge.
-    world().createObject("Main Camera").addComponent<Camera>();
-    GameObject& figure = world().createObject("Figure", &createWorldLayer(world(), "World", 1));
-    figure.localPosition = canvasToWorld({-400, -1050});
-    figure.size = {200 * kWorldPerCanvas, 200 * kWorldPerCanvas};
-    auto& sprite = figure.addComponent<SpriteRenderer>();
-    sprite.sprite = "white";
-    sprite.color = Color::hex(0xFF0000);
-    sprite.material.outlineColor = Color::hex(0x00FF00);
-    sprite.material.outlineWidth = 40;
-    sprite.material.setFloat("_OutlineEnabled", 1);
+    outlinedFigure({-400, -1050}, 200, 40).material.setFloat("_OutlineEnabled", 1);
     ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
     fx.vignette.color = {0.29f, 0.17f, 0.56f, 0.5f};
     for (float intensity : {0.53f, 0.65f, 0.53f}) {
@@ -628,21 +645,8 @@ TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
         draw();
         ASSERT_TRUE(off_->stats().screenLayer);
         EXPECT_LT(off_->stats().screens, 2.0);
-        std::vector<uint32_t> layered;
-        for (int y = 0; y < height_; y += 3)
-            for (int x = 0; x < width_; x += 3) layered.push_back(off_->pixel(x, y));
-        // A speck drawn first (then painted over) keeps the background from being the layer.
-        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
-        speck.gameObject().setSiblingIndex(0);
-        draw();
-        speck.gameObject().setActive(false);
-        ASSERT_FALSE(off_->stats().screenLayer);
-        int differ = 0;
-        size_t i = 0;
-        for (int y = 0; y < height_; y += 3)
-            for (int x = 0; x < width_; x += 3)
-                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
-        EXPECT_EQ(differ, 0) << "intensity " << intensity;
+        size_t samples = 0;
+        EXPECT_EQ(differFromUnlayered(3, samples), 0) << "intensity " << intensity;
     }
 }
 
@@ -668,20 +672,8 @@ TEST_F(RenderTest, OpaqueCoreOfACardHidesTheLayerUnderIt) {
         if (intensity == 0) {
             EXPECT_LT(off_->stats().screens, 1 + card * 0.3) << "the layer went under the card";
         }
-        std::vector<uint32_t> layered;
-        for (int y = 0; y < height_; y += 2)
-            for (int x = 0; x < width_; x += 2) layered.push_back(off_->pixel(x, y));
-        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
-        speck.gameObject().setSiblingIndex(0);
-        draw();
-        speck.gameObject().setActive(false);
-        ASSERT_FALSE(off_->stats().screenLayer);
-        int differ = 0;
-        size_t i = 0;
-        for (int y = 0; y < height_; y += 2)
-            for (int x = 0; x < width_; x += 2)
-                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
-        EXPECT_EQ(differ, 0) << "intensity " << intensity;
+        size_t samples = 0;
+        EXPECT_EQ(differFromUnlayered(2, samples), 0) << "intensity " << intensity;
     }
 }
 
@@ -704,22 +696,11 @@ TEST_F(RenderTest, SeeThroughArtOverAFlatBackdropIsALayer) {
         ASSERT_TRUE(off_->stats().screenLayer);
         EXPECT_LT(off_->stats().screens, 1 + 600.0 * 600 / (kCanvasWidth * kCanvasHeight) * 0.3)
             << "the layer went under the card";
-        std::vector<uint32_t> layered;
-        for (int y = 0; y < height_; y += 2)
-            for (int x = 0; x < width_; x += 2) layered.push_back(off_->pixel(x, y));
-        Image& speck = image("Speck", {0, 0}, {4, 4}, Color::hex(0x000000));
-        speck.gameObject().setSiblingIndex(0);
-        draw();
-        speck.gameObject().setActive(false);
-        ASSERT_FALSE(off_->stats().screenLayer);
-        int differ = 0;
-        size_t i = 0;
-        for (int y = 0; y < height_; y += 2)
-            for (int x = 0; x < width_; x += 2)
-                differ += !near(rgb(layered[i++]), rgb(off_->pixel(x, y)), 3);
         // The layer is rasterised at the view's size, the sprite at its raster step: the
         // circles' antialiased rims may differ by a little.
-        EXPECT_LT(differ, static_cast<int>(layered.size() / 100)) << std::hex << colour;
+        size_t samples = 0;
+        const int differ = differFromUnlayered(2, samples);
+        EXPECT_LT(differ, static_cast<int>(samples / 100)) << std::hex << colour;
     }
 }
 
