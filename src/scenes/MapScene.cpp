@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/SaveLoadManager.h"
@@ -77,38 +80,59 @@ void tiles(wyr::World& w, wyr::GameObject& content, const MapExtent& extent) {
     }
 }
 
+// Where the stones go between two depths: evenly spaced along the curve, clear of the ends.
+std::vector<Vec2> stonesBetween(float fromDepth, float toDepth, float clearFrom, float clearTo) {
+    // The curve sampled finely, with its running length.
+    std::vector<Vec2> pts;
+    std::vector<float> along{0};
+    const float step = fromDepth > toDepth ? -2.f : 2.f;
+    for (float d = fromDepth;; d += step) {
+        if ((step < 0 && d < toDepth) || (step > 0 && d > toDepth)) d = toDepth;
+        pts.push_back(stopPosition(d));
+        if (pts.size() > 1)
+            along.push_back(along.back() + wyr::length(pts.back() - pts[pts.size() - 2]));
+        if (d == toDepth) break;
+    }
+    std::vector<Vec2> out;
+    const float usable = along.back() - clearFrom - clearTo;
+    if (usable <= 0) return out;
+    const int count = std::max(1, static_cast<int>(std::lround(usable / kDotSpacing)) + 1);
+    size_t j = 0;
+    for (int k = 0; k < count; ++k) {
+        const float at = clearFrom + (count == 1 ? usable / 2
+                                                 : usable * static_cast<float>(k) /
+                                                       static_cast<float>(count - 1));
+        while (j + 1 < along.size() && along[j + 1] < at) ++j;
+        out.push_back(pts[j]);
+    }
+    return out;
+}
+
 // Stepping stones along the path: evenly spaced between each two stops, clear of the buttons,
-// plus a short trail below the first stop where the journey starts.
+// plus a short trail below the first stop where the journey starts. Sampling the curve is most
+// of the map's build, and the stops come back the same each visit: the places are kept.
 void path(wyr::World& w, wyr::GameObject& content, const std::vector<MapStop>& stops) {
     wyr::GameObject& dots = node(w, content, "Path", {0, 0}, {0, 0});
-    int n = 0;
-    auto stones = [&](float fromDepth, float toDepth, float clearFrom, float clearTo) {
-        // The curve sampled finely, with its running length.
-        std::vector<Vec2> pts;
-        std::vector<float> along{0};
-        const float step = fromDepth > toDepth ? -2.f : 2.f;
-        for (float d = fromDepth;; d += step) {
-            if ((step < 0 && d < toDepth) || (step > 0 && d > toDepth)) d = toDepth;
-            pts.push_back(stopPosition(d));
-            if (pts.size() > 1)
-                along.push_back(along.back() + wyr::length(pts.back() - pts[pts.size() - 2]));
-            if (d == toDepth) break;
-        }
-        const float usable = along.back() - clearFrom - clearTo;
-        if (usable <= 0) return;
-        const int count = std::max(1, static_cast<int>(std::lround(usable / kDotSpacing)) + 1);
-        size_t j = 0;
-        for (int k = 0; k < count; ++k) {
-            const float at = clearFrom + (count == 1 ? usable / 2
-                                                     : usable * static_cast<float>(k) /
-                                                           static_cast<float>(count - 1));
-            while (j + 1 < along.size() && along[j + 1] < at) ++j;
-            image(w, dots, "PathDot" + std::to_string(n++), "map_path_dot", pts[j], {60, 60});
-        }
-    };
-    stones(stops.front().depth + kTrailLength, stops.front().depth, 0, kDotClearance);
+    using Span = std::tuple<float, float, float, float>;
+    static std::mutex lock;
+    static std::map<Span, std::vector<Vec2>> kept;
+    std::vector<Span> spans{{stops.front().depth + kTrailLength, stops.front().depth, 0.f,
+                             kDotClearance}};
     for (size_t i = 0; i + 1 < stops.size(); ++i)
-        stones(stops[i].depth, stops[i + 1].depth, kDotClearance, kDotClearance);
+        spans.emplace_back(stops[i].depth, stops[i + 1].depth, kDotClearance, kDotClearance);
+    int n = 0;
+    for (const Span& span : spans) {
+        std::vector<Vec2> places;
+        {
+            std::lock_guard hold(lock);
+            auto it = kept.find(span);
+            if (it == kept.end())
+                it = kept.emplace(span, std::apply(stonesBetween, span)).first;
+            places = it->second;
+        }
+        for (const Vec2& at : places)
+            image(w, dots, "PathDot" + std::to_string(n++), "map_path_dot", at, {60, 60});
+    }
 }
 
 wyr::GameObject& look(wyr::World& w, wyr::GameObject& button, const char* name) {
