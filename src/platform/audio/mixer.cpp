@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/audio/mixer_library.h"
 #include "platform/audio/sdl_backend.h"
 #include "platform/engine/log.h"
 
@@ -50,9 +51,20 @@ std::unique_ptr<Backend> makeNullBackend() {
 }
 
 std::unique_ptr<Mixer> Mixer::open() {
+    std::string missing;
+    const MixerLibrary* library = mixerLibrary(missing);
+    return openMixer(library, missing);
+}
+
+void Mixer::preload() {
+    std::string missing;
+    mixerLibrary(missing);
+}
+
+std::unique_ptr<Mixer> openMixer(const MixerLibrary* library, const std::string& missing) {
     std::string line;
     bool fellBack = false;
-    auto backend = openSdlBackend(line, fellBack);
+    auto backend = openSdlBackend(library, missing, line, fellBack);
     if (fellBack) {
         log::warning(line);
     } else {

@@ -54,10 +54,13 @@ std::unique_ptr<Backend> makeNullBackend();
 class Mixer {
   public:
     // Opens the sound device through SDL2_mixer (44.1 kHz stereo, kMaxVoices channels). If that
-    // fails, retries with SDL's dummy driver; if that fails too, runs silent on the null back end.
-    // Never fails; one log line says which back end runs. Only one SDL mixer can be open at a
-    // time; a second open() runs silent.
+    // fails, retries with SDL's dummy driver; if that fails too, or SDL2_mixer cannot be loaded,
+    // runs silent on the null back end. Never fails; one log line says which back end runs. Only
+    // one SDL mixer can be open at a time; a second open() runs silent.
     static std::unique_ptr<Mixer> open();
+    // Loads SDL2_mixer (loaded at run time, not linked) without opening anything, so that a
+    // later open() finds it ready. Any thread; once per process, however often it is called.
+    static void preload();
     static std::unique_ptr<Mixer> openNull();  // tests and --headless
     explicit Mixer(std::unique_ptr<Backend> backend);
     ~Mixer();

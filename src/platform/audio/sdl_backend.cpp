@@ -1,13 +1,14 @@
 #include "platform/audio/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/audio/mixer_functions.h"
 
 namespace wyr::audio {
 namespace {
@@ -20,9 +21,10 @@ constexpr int kChunkFrames = 1024;
 constexpr std::size_t kMaxPitchCopies = 24;
 
 bool g_open = false;  // SDL_mixer is process-wide: one back end at a time
+const MixerLibrary* mix = nullptr;  // set before the first back end opens, loaded for good
 
 struct ChunkDeleter {
-    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }  // also halts channels playing it
+    void operator()(Mix_Chunk* c) const { mix->FreeChunk(c); }  // also halts channels playing it
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
@@ -31,7 +33,7 @@ struct StreamDeleter {
 };
 
 struct MusicDeleter {
-    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+    void operator()(Mix_Music* m) const { mix->FreeMusic(m); }
 };
 using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
 
@@ -40,15 +42,15 @@ class SdlBackend final : public Backend {
     SdlBackend(std::string driver, int freq, Uint16 format, int channels)
         : name_("sdl:" + driver), freq_(freq), format_(format), channels_(channels) {
         g_open = true;
-        channelVoice_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kMaxVoices)), kNoVoice);
+        channelVoice_.assign(static_cast<std::size_t>(mix->AllocateChannels(kMaxVoices)), kNoVoice);
     }
 
     ~SdlBackend() override {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix->HaltChannel(-1);
+        mix->HaltMusic();
         stream_.reset();
         cache_.clear();
-        Mix_CloseAudio();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_open = false;
     }
@@ -62,8 +64,8 @@ class SdlBackend final : public Backend {
         const int channel = freeChannel();
         if (channel < 0) return false;
         // The level goes on before playing, so no buffer sounds at the channel's old level.
-        Mix_Volume(channel, toMixVolume(gain));
-        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return false;
+        mix->Volume(channel, toMixVolume(gain));
+        if (mix->PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1) < 0) return false;
         channelVoice_[channel] = id;
         voiceChannel_[id] = channel;
         return true;
@@ -71,40 +73,40 @@ class SdlBackend final : public Backend {
 
     void stop(VoiceId id) override {
         if (id != kNoVoice && id == streamVoice_) {
-            Mix_HaltMusic();
+            mix->HaltMusic();
             streamVoice_ = kNoVoice;
             return;
         }
         auto it = voiceChannel_.find(id);
         if (it == voiceChannel_.end()) return;
         if (channelVoice_[it->second] == id) {
-            Mix_HaltChannel(it->second);
+            mix->HaltChannel(it->second);
             channelVoice_[it->second] = kNoVoice;
         }
         voiceChannel_.erase(it);
     }
 
     bool isPlaying(VoiceId id) const override {
-        if (id != kNoVoice && id == streamVoice_) return Mix_PlayingMusic() != 0;
+        if (id != kNoVoice && id == streamVoice_) return mix->PlayingMusic() != 0;
         auto it = voiceChannel_.find(id);
         return it != voiceChannel_.end() && channelVoice_[it->second] == id &&
-               Mix_Playing(it->second) != 0;
+               mix->Playing(it->second) != 0;
     }
 
     void setGain(VoiceId id, float gain) override {
         if (!isPlaying(id)) return;
         if (id == streamVoice_) {
-            Mix_VolumeMusic(toMixVolume(gain));
+            mix->VolumeMusic(toMixVolume(gain));
         } else {
-            Mix_Volume(voiceChannel_.at(id), toMixVolume(gain));
+            mix->Volume(voiceChannel_.at(id), toMixVolume(gain));
         }
     }
 
     void update(double) override {
-        if (streamVoice_ != kNoVoice && !Mix_PlayingMusic()) streamVoice_ = kNoVoice;
+        if (streamVoice_ != kNoVoice && !mix->PlayingMusic()) streamVoice_ = kNoVoice;
         if (streamVoice_ == kNoVoice && streamClip_.expired()) stream_.reset();
         std::erase_if(voiceChannel_, [this](const auto& entry) {
-            if (channelVoice_[entry.second] == entry.first && Mix_Playing(entry.second))
+            if (channelVoice_[entry.second] == entry.first && mix->Playing(entry.second))
                 return false;
             if (channelVoice_[entry.second] == entry.first) channelVoice_[entry.second] = kNoVoice;
             return true;
@@ -129,29 +131,29 @@ class SdlBackend final : public Backend {
     // SDL_mixer streams one file at a time, beside the channels; a second streamed clip that
     // starts meanwhile is decoded into a chunk instead.
     bool startStream(VoiceId id, const ClipPtr& clip, bool loop, float gain) {
-        if (streamVoice_ != kNoVoice && Mix_PlayingMusic()) return false;
+        if (streamVoice_ != kNoVoice && mix->PlayingMusic()) return false;
         if (!stream_ || streamClip_.lock() != clip) {
-            Mix_HaltMusic();
-            stream_.reset(Mix_LoadMUS(clip->streamPath.c_str()));
+            mix->HaltMusic();
+            stream_.reset(mix->LoadMUS(clip->streamPath.c_str()));
             streamClip_ = clip;
             if (!stream_) return false;
         }
-        Mix_VolumeMusic(toMixVolume(gain));
-        if (Mix_PlayMusic(stream_.get(), loop ? -1 : 1) < 0) return false;
+        mix->VolumeMusic(toMixVolume(gain));
+        if (mix->PlayMusic(stream_.get(), loop ? -1 : 1) < 0) return false;
         streamVoice_ = id;
         return true;
     }
 
     int freeChannel() const {
         for (int c = 0; c < static_cast<int>(channelVoice_.size()); ++c) {
-            if (!Mix_Playing(c)) return c;
+            if (!mix->Playing(c)) return c;
         }
         return -1;  // the Mixer keeps at most kMaxVoices voices, so only a race gets here
     }
 
     bool chunkInUse(const Mix_Chunk* chunk) const {
         for (int c = 0; c < static_cast<int>(channelVoice_.size()); ++c) {
-            if (Mix_Playing(c) && Mix_GetChunk(c) == chunk) return true;
+            if (mix->Playing(c) && mix->GetChunk(c) == chunk) return true;
         }
         return false;
     }
@@ -260,8 +262,8 @@ bool tryOpen(std::string& why) {
         why = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames) < 0) {
-        why = Mix_GetError();
+    if (mix->OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames) < 0) {
+        why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -272,7 +274,7 @@ std::unique_ptr<Backend> makeBackend(std::string& description) {
     int freq = 0;
     Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
+    mix->QuerySpec(&freq, &format, &channels);
     const char* driver = SDL_GetCurrentAudioDriver();
     auto backend = std::make_unique<SdlBackend>(driver ? driver : "?", freq, format, channels);
     description = "SDL_mixer on '" + std::string(driver ? driver : "?") + "', " +
@@ -282,12 +284,18 @@ std::unique_ptr<Backend> makeBackend(std::string& description) {
 
 }  // namespace
 
-std::unique_ptr<Backend> openSdlBackend(std::string& line, bool& fellBack) {
+std::unique_ptr<Backend> openSdlBackend(const MixerLibrary* library, const std::string& missing,
+                                        std::string& line, bool& fellBack) {
     fellBack = true;
+    if (!library) {
+        line = "audio: SDL_mixer cannot be loaded (" + missing + "); running silent (null back end)";
+        return nullptr;
+    }
     if (g_open) {
         line = "audio: a mixer is already open; this one runs silent (null back end)";
         return nullptr;
     }
+    mix = library;
     std::string why;
     std::string description;
     quietAlsa();
