@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "app/check_content.h"
 #include "app/options.h"
 #include "app/services.h"
+#include "platform/audio/mixer.h"
 #include "platform/engine/log.h"
 #include "platform/engine/paths.h"
 #include "platform/sdl/offscreen.h"
@@ -59,14 +61,21 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
             why.c_str());
         return 2;
     };
-    if (!wyr::GameWindow::findDisplay(why)) return noWindow();
-    // Making the window and its GL context takes most of the start-up; meanwhile another thread
-    // opens the saved progress and the sound, builds the first scene and rasterises its art.
+    // Connecting to the display and making the window and its GL context take most of the
+    // start-up. Meanwhile another thread checks the content and loads the sound library, then,
+    // once there is a display, opens the saved progress and the sound, builds the first scene and
+    // rasterises its art.
+    std::promise<bool> contentChecked, displayFound;
     app::GameServices services;
     std::unique_ptr<wyr::World> world;
     wyr::PreparedArt art;
     bool sceneOk = false;
-    std::thread loader([&] {
+    std::thread loader([&, display = displayFound.get_future()]() mutable {
+        const bool usable = app::contentUsable(std::cerr);
+        contentChecked.set_value(usable);
+        if (!usable) return;
+        wyr::audio::Mixer::preload();
+        if (!display.get()) return;
         services = app::GameServices::create(dataDir, true, gSetFlags);
         world = std::make_unique<wyr::World>();
         world->random().seed(seed);
@@ -75,6 +84,16 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
         sceneOk = startScene(*world, o.scene);
         if (sceneOk) art = wyr::PreparedArt::prepare(*world, wo.width, wo.height);
     });
+    const bool found = wyr::GameWindow::findDisplay(why);
+    displayFound.set_value(found);
+    if (!contentChecked.get_future().get()) {
+        loader.join();
+        return 1;  // the problems are printed
+    }
+    if (!found) {
+        loader.join();
+        return noWindow();
+    }
     auto window = wyr::GameWindow::open(wo, why);
     loader.join();
     if (!window) return noWindow();
@@ -204,7 +223,10 @@ int main(int argc, char** argv) {
     }
     wyr::log::setFile(dataDir + "/wyr.log");
     uint64_t seed = o.seed ? *o.seed : clockSeed();
-    if (o.mode != Options::Mode::Script && !app::contentUsable(std::cerr)) return 1;
+    // A script reports broken content as a JSON line; the window checks it while it opens.
+    if (o.mode != Options::Mode::Script && o.mode != Options::Mode::Window &&
+        !app::contentUsable(std::cerr))
+        return 1;
     switch (o.mode) {
         case Options::Mode::Window:
             return runWindow(o, dataDir, seed);

@@ -90,8 +90,10 @@ TEST_F(AppTest, BrokenContentIsNamedAndStopsTheStartCleanly) {
     EXPECT_NE(check.output.find(problem), std::string::npos) << check.output;
 
     // The game itself stops before its first scene with the same message: an exit, not a crash.
+    // The window checks the content on its loader thread while the display connects.
     const std::string shot = "--screenshot '" + (dir_ / "shot.png").string() + "' --scene 1";
-    for (const std::string& mode : {std::string("--headless --seconds 1 --scene 1"), shot}) {
+    for (const std::string& mode :
+         {std::string("--headless --seconds 1 --scene 1"), shot, std::string("--frames 1")}) {
         Outcome start = run(app(mode + " --data-dir '" + (dir_ / "data").string() + "'", env));
         EXPECT_EQ(start.status, 1) << mode << "\n" << start.output;
         EXPECT_NE(start.output.find(problem), std::string::npos) << mode << "\n" << start.output;

@@ -159,7 +159,6 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, kMinWidth, kMinHeight);
-    setIcon(impl->window);
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, vsync);
@@ -363,11 +362,13 @@ void GameWindow::drawAndPresent(World& world) {
     impl_->canvas->draw(world, w, h);
     SDL_RenderPresent(impl_->renderer);
     ++presented_;
-    ahead(world, w, h);
     if (presented_ == 1 && impl_->options.maxFrames > 0) {
         std::fputs("first frame presented\n", stdout);  // start-up measurements wait for this line
         std::fflush(stdout);
     }
+    // The icon is not in the first frame: it goes on once that is out.
+    if (presented_ == 1) setIcon(impl_->window);
+    ahead(world, w, h);
 }
 
 int GameWindow::run(World& world) {
@@ -375,7 +376,9 @@ int GameWindow::run(World& world) {
     const double interval = 1.0 / impl_->refresh;
     Uint64 last = SDL_GetPerformanceCounter();
     double dt = interval;
-    while (pumpEvents(world)) {
+    // The first frame goes out before the first look at the events: nothing can have been
+    // touched in a window not shown yet, and what the window system says about its mapping waits.
+    for (bool first = true; first || pumpEvents(world); first = false) {
         if (impl_->minimised) {
             SDL_WaitEventTimeout(nullptr, 100);  // nothing to show: sleep until something happens
             last = SDL_GetPerformanceCounter();
