@@ -1,7 +1,14 @@
 #include "platform/sdl/text_cache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -36,12 +43,37 @@ std::mutex& faceLock() {
     return m;
 }
 
+// A font from its file mapped into memory, under faceLock. Opened by path, SDL_ttf reads the file
+// through stdio, a seek and a read for every glyph it loads (about 2 ms of system calls in the
+// app's first frame); mapped, nothing is read up front and the pages FreeType touches come from
+// the page cache. A file is mapped once and stays mapped (its faces may be open on any thread).
+TTF_Font* openFontFile(const std::string& path) {
+    static std::map<std::string, std::pair<const void*, size_t>> mapped;
+    auto it = mapped.find(path);
+    if (it == mapped.end()) {
+        std::pair<const void*, size_t> m{nullptr, 0};
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
+        }
+        if (fd >= 0) ::close(fd);
+        if (!m.first) {
+            SDL_SetError("cannot read %s", path.c_str());
+            return nullptr;
+        }
+        it = mapped.emplace(path, m).first;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(it->second.first, static_cast<int>(it->second.second));
+    return rw ? TTF_OpenFontRW(rw, 1, 32) : nullptr;
+}
+
 // Opens the regular and bold faces (bold falls back to regular); false when neither opens.
 bool openFonts(const std::string& fontDir, TTF_Font* (&fonts)[2]) {
     std::lock_guard lock(faceLock());
-    for (int s = 0; s < 2; ++s)
-        fonts[s] = TTF_OpenFont((fontDir + "/" + kFontFiles[s]).c_str(), 32);
-    if (!fonts[1] && fonts[0]) fonts[1] = TTF_OpenFont((fontDir + "/" + kFontFiles[0]).c_str(), 32);
+    for (int s = 0; s < 2; ++s) fonts[s] = openFontFile(fontDir + "/" + kFontFiles[s]);
+    if (!fonts[1] && fonts[0]) fonts[1] = openFontFile(fontDir + "/" + kFontFiles[0]);
     for (TTF_Font* f : fonts)
         if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     return fonts[0] != nullptr;
@@ -86,17 +118,16 @@ bool inkBox(const uint32_t* px, int w, int h, int pitch, int& x0, int& y0, int& 
 }  // namespace
 
 TextCache::TextCache(Atlas& atlas, std::string fontDir) : atlas_(atlas) {
-    // Opened by path: FreeType maps the file and reads only the pages it needs.
     std::string paths[2];
     {
         std::lock_guard lock(faceLock());
         for (int s = 0; s < 2; ++s) {
             paths[s] = fontDir + "/" + kFontFiles[s];
-            fonts_[s] = TTF_OpenFont(paths[s].c_str(), 32);
+            fonts_[s] = openFontFile(paths[s]);
             if (!fonts_[s]) log::error("Missing font " + paths[s] + ": " + TTF_GetError());
         }
         if (!fonts_[1] && fonts_[0])
-            fonts_[1] = TTF_OpenFont(paths[0].c_str(), 32);  // bold falls back
+            fonts_[1] = openFontFile(paths[0]);  // bold falls back
     }
     for (int s = 0; s < 2; ++s)
         if (fonts_[s]) {
