@@ -184,6 +184,7 @@ void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
+    ++world_->activation_;
     bool now = activeInHierarchy();
     if (destroyed_) return;
     if (was && !now) world_->deactivate(*this);
@@ -203,6 +204,7 @@ void GameObject::setParent(GameObject* p, bool worldPositionStays) {
     }
     parent_ = p ? p->handle() : ObjectHandle{};
     if (p) p->children_.push_back(handle_);
+    ++world_->activation_;
     if (worldPositionStays) {
         Affine2 parentInv = p ? p->worldMatrix().inverse() : Affine2{};
         Affine2 local = parentInv * oldWorld;
@@ -386,6 +388,7 @@ void World::destroy(GameObject& obj) {
     if (obj.destroyed_) return;
     bool wasActive = obj.activeInHierarchy();
     if (wasActive) deactivate(obj);
+    ++activation_;
     std::function<void(GameObject&)> mark = [&](GameObject& o) {
         o.destroyed_ = true;
         endSequencesOf(o);
@@ -438,8 +441,8 @@ void World::registerComponent(Component& c, std::type_index type) {
     auto entry = std::make_pair(c.object_->handle(), &c);
     byType_[type].push_back(entry);
     allComponents_.push_back(entry);
-    if (c.updates_) updaters_.push_back(entry);
-    pendingStart_.push_back(entry);
+    if (c.updates_) updaters_.push_back({entry.first, &c});
+    pendingStart_.push_back({entry.first, &c});
     GameObject& o = *c.object_;
     if (!o.destroyed_ && o.activeInHierarchy()) {
         if (constructionDepth_ > 0) {
@@ -549,6 +552,7 @@ void World::freeObject(uint32_t index) {
         }
     graveyard_.push_back(std::move(slot.obj));
     freedSinceCompaction_ = true;
+    ++activation_;  // its entries in the loops are looked at again, and dropped
     ++slot.gen;
     if (slot.gen == 0) slot.gen = 1;
     freeSlots_.push_back(index);
@@ -707,28 +711,34 @@ void World::step(double dt) {
     {
         size_t n = pendingStart_.size();
         for (size_t i = 0; i < n; ++i) {
-            GameObject* o = local(pendingStart_[i].first);
-            Component* c = pendingStart_[i].second;
-            if (!o || c->started_ || o->destroyed_ || !c->enabled_ || !o->activeInHierarchy())
+            Stepped& entry = pendingStart_[i];
+            if (knownInactive(entry)) continue;
+            GameObject* o = local(entry.object);
+            Component* c = entry.comp;
+            if (!o || !activeNow(entry, *o) || c->started_ || o->destroyed_ || !c->enabled_)
                 continue;
             if (!c->woke_) continue;
             c->started_ = true;
+            // A start may add entries: `entry` is not used after it.
             runHook(*c, "start", [c] { c->start(); });
         }
-        std::erase_if(pendingStart_,
-                      [this](auto& e) { return !local(e.first) || e.second->started_; });
+        std::erase_if(pendingStart_, [this](const Stepped& e) {
+            return !knownInactive(e) && (!local(e.object) || e.comp->started_);
+        });
     }
 
     // update
     {
         size_t n = updaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            GameObject* o = local(updaters_[i].first);
-            Component* c = updaters_[i].second;
-            if (!o || !c->started_ || !c->enabled_ || o->destroyed_ || !o->activeInHierarchy())
+            Stepped& entry = updaters_[i];
+            if (knownInactive(entry)) continue;
+            GameObject* o = local(entry.object);
+            Component* c = entry.comp;
+            if (!o || !activeNow(entry, *o) || !c->started_ || !c->enabled_ || o->destroyed_)
                 continue;
             // As guarded(), with the label made only for a failure: this runs for every
-            // component every frame.
+            // component every frame. An update may add entries: `entry` is not used after.
             try {
                 c->update();
             } catch (const MissingReference& e) {
@@ -795,7 +805,7 @@ void World::step(double dt) {
     if (freedSinceCompaction_) {
         freedSinceCompaction_ = false;
         std::erase_if(allComponents_, [](auto& e) { return !e.first.get(); });
-        std::erase_if(updaters_, [](auto& e) { return !e.first.get(); });
+        std::erase_if(updaters_, [this](const Stepped& e) { return !local(e.object); });
         for (auto& [t, list] : byType_) std::erase_if(list, [](auto& e) { return !e.first.get(); });
         std::erase_if(creationOrder_, [](auto& h) { return !h.get(); });
     }

@@ -473,7 +473,26 @@ class World {
     std::vector<ObjectHandle> creationOrder_;
     std::unordered_map<std::type_index, std::vector<std::pair<ObjectHandle, Component*>>> byType_;
     std::vector<ObjectHandle> destroyQueue_;
-    std::vector<std::pair<ObjectHandle, Component*>> pendingStart_;
+    // An entry of the start or update loop, with its object's activeInHierarchy as last seen
+    // at activation_ == seen. Every change that can turn an object's activeInHierarchy bumps
+    // activation_, so in an unchanged world the many components under inactive objects (the
+    // map's buttons' looks) are passed over without walking their parents.
+    struct Stepped {
+        ObjectHandle object;
+        Component* comp;
+        uint64_t seen = 0;
+        bool active = false;
+    };
+    // Whether the entry's object is active in the hierarchy, as of now.
+    bool activeNow(Stepped& e, const GameObject& o) {
+        if (e.seen != activation_) {
+            e.active = o.activeInHierarchy();
+            e.seen = activation_;
+        }
+        return e.active;
+    }
+    bool knownInactive(const Stepped& e) const { return e.seen == activation_ && !e.active; }
+    std::vector<Stepped> pendingStart_;
     std::vector<std::unique_ptr<Delayed>> delayed_;
     std::vector<std::unique_ptr<Running>> sequences_;
     std::vector<SceneBuilder> scenes_;
@@ -497,8 +516,8 @@ class World {
     void releaseSome();
     std::vector<std::pair<ObjectHandle, Component*>> wakeQueue_;
     std::vector<std::pair<ObjectHandle, Component*>> allComponents_;
-    std::vector<std::pair<ObjectHandle, Component*>>
-        updaters_;  // those with an update of their own
+    std::vector<Stepped> updaters_;  // those with an update of their own
+    uint64_t activation_ = 1;        // bumped by every change of active flags or parents
 };
 
 inline GameObject* GameObject::parent() const {

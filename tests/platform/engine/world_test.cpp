@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "support/recorder.h"
 
 using namespace wyr;
@@ -460,6 +463,80 @@ TEST(WorldUpdateTest, EveryOwnOrInheritedUpdateRunsInCreationOrder) {
     std::vector<std::string> withOff = once;
     withOff.push_back("off");
     EXPECT_EQ(calls, withOff);
+}
+
+// Runs the action it is given once, in its update, before the components created after it.
+struct Actor : PublicUpdate {
+    WYR_CLASS_NO_METHODS(Actor)
+  public:
+    std::function<void()> act;
+    void update() override {
+        PublicUpdate::update();
+        if (auto a = std::exchange(act, nullptr)) a();
+    }
+};
+
+// What an earlier update does to the hierarchy counts for the updates after it in the same
+// frame, however often the loop has seen the same objects before.
+TEST(WorldUpdateTest, HierarchyChangesByAnEarlierUpdateCountInTheSameFrame) {
+    World world;
+    std::vector<std::string> calls;
+    Actor& first = world.createObject("first").addComponent<Actor>();
+    first.calls = &calls;
+    GameObject& box = world.createObject("box");
+    GameObject& b = world.createObject("b", &world.createObject("inner", &box));
+    b.addComponent<PublicUpdate>().calls = &calls;
+    GameObject& off = world.createObject("off");
+    off.setActive(false);
+    GameObject& shelf = world.createObject("shelf");
+    shelf.setActive(false);
+    world.createObject("late", &shelf).addComponent<PublicUpdate>().calls = &calls;
+    world.createObject("last").addComponent<PublicUpdate>().calls = &calls;
+    world.step(1.0 / 60);
+    world.step(1.0 / 60);
+
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Names frame, next;
+    } cases[] = {
+        {"grandparent switched off",
+         [&] { box.setActive(false); },
+         {"first", "last"},
+         {"first", "last"}},
+        {"grandparent switched on",
+         [&] { box.setActive(true); },
+         {"first", "b", "last"},
+         {"first", "b", "last"}},
+        {"moved under an inactive object",
+         [&] { b.setParent(&off); },
+         {"first", "last"},
+         {"first", "last"}},
+        {"moved back",
+         [&] { b.setParent(box.child(0)); },
+         {"first", "b", "last"},
+         {"first", "b", "last"}},
+        // Not started yet: it starts, and first updates, in the next frame.
+        {"parent of one never started switched on",
+         [&] { shelf.setActive(true); },
+         {"first", "b", "last"},
+         {"first", "b", "late", "last"}},
+        {"destroyed",
+         [&] { world.destroy(b); },
+         {"first", "late", "last"},
+         {"first", "late", "last"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        first.act = c.act;
+        calls.clear();
+        world.step(1.0 / 60);
+        EXPECT_EQ(calls, c.frame);
+        calls.clear();
+        world.step(1.0 / 60);
+        EXPECT_EQ(calls, c.next);
+    }
 }
 
 }  // namespace
