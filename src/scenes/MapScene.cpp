@@ -110,8 +110,12 @@ std::vector<Vec2> stonesBetween(float fromDepth, float toDepth, float clearFrom,
 
 // Stepping stones along the path: evenly spaced between each two stops, clear of the buttons,
 // plus a short trail below the first stop where the journey starts. Sampling the curve is most
-// of the map's build, and the stops come back the same each visit: the places are kept.
+// of the map's build, and the stops come back the same each visit: the places are kept. The
+// stones come in groups of a few stretches, each saying how far it reaches, so the renderer
+// leaves out the groups far from the screen whole instead of looking at every stone.
 void path(wyr::World& w, wyr::GameObject& content, const std::vector<MapStop>& stops) {
+    constexpr int kStretchesPerGroup = 4;  // about half a screen of depth
+    constexpr float kStoneSize = 60;
     wyr::GameObject& dots = node(w, content, "Path", {0, 0}, {0, 0});
     using Span = std::tuple<float, float, float, float>;
     static std::mutex lock;
@@ -120,19 +124,37 @@ void path(wyr::World& w, wyr::GameObject& content, const std::vector<MapStop>& s
                              kDotClearance}};
     for (size_t i = 0; i + 1 < stops.size(); ++i)
         spans.emplace_back(stops[i].depth, stops[i + 1].depth, kDotClearance, kDotClearance);
-    int n = 0;
+    int n = 0, groups = 0, stretches = 0;
+    std::vector<Vec2> group;
+    auto flush = [&] {
+        if (group.empty()) return;
+        Vec2 lo = group.front(), hi = group.front();
+        for (Vec2 p : group) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        // A whole-unit origin keeps each stone's place exact: stone - origin is representable.
+        const Vec2 origin{std::round((lo.x + hi.x) / 2), std::round((lo.y + hi.y) / 2)};
+        wyr::GameObject& g = node(w, dots, "Stones" + std::to_string(groups++), origin, {0, 0});
+        g.drawReach = {std::max(hi.x - origin.x, origin.x - lo.x) + kStoneSize,
+                       std::max(hi.y - origin.y, origin.y - lo.y) + kStoneSize};
+        for (Vec2 p : group)
+            image(w, g, "PathDot" + std::to_string(n++), "map_path_dot", p - origin,
+                  {kStoneSize, kStoneSize});
+        group.clear();
+    };
     for (const Span& span : spans) {
-        std::vector<Vec2> places;
         {
             std::lock_guard hold(lock);
             auto it = kept.find(span);
             if (it == kept.end())
                 it = kept.emplace(span, std::apply(stonesBetween, span)).first;
-            places = it->second;
+            if (it->second.empty()) continue;
+            group.insert(group.end(), it->second.begin(), it->second.end());
         }
-        for (const Vec2& at : places)
-            image(w, dots, "PathDot" + std::to_string(n++), "map_path_dot", at, {60, 60});
+        if (++stretches % kStretchesPerGroup == 0) flush();
     }
+    flush();
 }
 
 wyr::GameObject& look(wyr::World& w, wyr::GameObject& button, const char* name) {
