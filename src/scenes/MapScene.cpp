@@ -136,8 +136,8 @@ void path(wyr::World& w, wyr::GameObject& content, const std::vector<MapStop>& s
         // A whole-unit origin keeps each stone's place exact: stone - origin is representable.
         const Vec2 origin{std::round((lo.x + hi.x) / 2), std::round((lo.y + hi.y) / 2)};
         wyr::GameObject& g = node(w, dots, "Stones" + std::to_string(groups++), origin, {0, 0});
-        g.drawReach = {std::max(hi.x - origin.x, origin.x - lo.x) + kStoneSize,
-                       std::max(hi.y - origin.y, origin.y - lo.y) + kStoneSize};
+        g.drawReach = {std::max(hi.x - origin.x, origin.x - lo.x) + kStoneSize / 2,
+                       std::max(hi.y - origin.y, origin.y - lo.y) + kStoneSize / 2};
         for (Vec2 p : group)
             image(w, g, "PathDot" + std::to_string(n++), "map_path_dot", p - origin,
                   {kStoneSize, kStoneSize});

@@ -338,6 +338,41 @@ TEST_F(StartMapTest, LevelButtonsFollowTheCatalogue) {
     std::filesystem::remove_all(dir);
 }
 
+// The renderer leaves out a subtree whose reach is out of view, so every image under one (the
+// buttons' looks, each group of stepping stones) must lie within that reach, or it would vanish
+// while still partly on the screen.
+TEST_F(StartMapTest, EveryImageLiesWithinTheReachOfItsSubtree) {
+    host.world().loadSceneNow(3);
+    host.frame();
+    int subtrees = 0, images = 0;
+    auto within = [&](const GameObject& top, const GameObject& o, const Affine2& m,
+                      auto& self) -> void {
+        if (o.getComponent<Image>()) {
+            ++images;
+            const Rect r = localRect(o);
+            for (Vec2 corner :
+                 {Vec2{r.x0, r.y0}, Vec2{r.x1, r.y0}, Vec2{r.x0, r.y1}, Vec2{r.x1, r.y1}}) {
+                const Vec2 p = m.apply(corner);
+                EXPECT_LE(std::abs(p.x), top.drawReach.x + 0.01f) << o.path();
+                EXPECT_LE(std::abs(p.y), top.drawReach.y + 0.01f) << o.path();
+            }
+        }
+        for (int i = 0; i < o.childCount(); ++i)
+            self(top, *o.child(i), m * o.child(i)->localMatrix(), self);
+    };
+    auto walk = [&](const GameObject& o, auto& self) -> void {
+        if (o.drawReach.x > 0 && o.drawReach.y > 0) {
+            ++subtrees;
+            within(o, o, Affine2{}, within);
+            return;
+        }
+        for (int i = 0; i < o.childCount(); ++i) self(*o.child(i), self);
+    };
+    for (GameObject* root : host.world().roots()) walk(*root, walk);
+    EXPECT_GT(subtrees, mapLevels());  // the buttons and the groups of stones
+    EXPECT_GT(images, 0);
+}
+
 TEST_F(StartMapTest, LevelTwelveMidLevel) {
     saveLevel(12, 1);
     host.world().loadSceneNow(3);
