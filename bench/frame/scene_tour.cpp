@@ -317,11 +317,19 @@ int mapLength(int argc, char** argv) {
     Looper loop{*window};
     bench::Services services(env.dir.string());
     struct Result {
+        Frames restFrames, scrollFrames;
         Summary rest, scroll;
         int culled = 0, drawn = 0;
         double screens = 0;
     } results[2];
-    for (int i = 0; i < 2 && !loop.closed; ++i) {
+    // The two lengths take turns in short rounds (30, 300, 300, 30, 30, 300), so a change in the
+    // machine's load over the run weighs on both alike rather than on whichever ran second; a
+    // first round that is not counted warms the window's caches and the shader compiler.
+    constexpr int kRoundsEach = 3;
+    for (int round = -1; round < 2 * kRoundsEach && !loop.closed; ++round) {
+        const int i = round < 0 ? 0 : ((round + 1) / 2) % 2;
+        Result scratch;
+        Result& into = round < 0 ? scratch : results[i];
         setenv("WYR_ASSET_DIR", (i == 0 ? shortMap : longMap).c_str(), 1);
         services.store->setInt("level", 5);
         services.store->setInt("question", 14);
@@ -331,21 +339,27 @@ int mapLength(int argc, char** argv) {
         services.install(world);
         world.setScenes(scenes::sceneList());
         world.loadSceneNow(3);
-        Frames rest;
-        settle(loop, world, 300, &rest);
-        results[i].culled = window->lastStats().culled;
-        results[i].drawn = window->lastStats().drawn;
-        results[i].screens = window->lastStats().screens;
-        Frames scroll = busiest(loop, world, 3);
-        results[i].rest = summarise(rest.times);
-        results[i].scroll = summarise(scroll.times);
+        settle(loop, world, 120, &into.restFrames);
+        into.culled = window->lastStats().culled;
+        into.drawn = window->lastStats().drawn;
+        into.screens = window->lastStats().screens;
+        const Frames scroll = busiest(loop, world, 3);
+        auto& times = into.scrollFrames.times;
+        times.insert(times.end(), scroll.times.begin(), scroll.times.end());
     }
     unsetenv("WYR_ASSET_DIR");
+    for (Result& r : results) {
+        r.rest = summarise(r.restFrames.times);
+        r.scroll = summarise(r.scrollFrames.times);
+    }
     const double restRatio =
         results[0].rest.mean > 0 ? results[1].rest.mean / results[0].rest.mean : 0;
     const double scrollRatio =
         results[0].scroll.mean > 0 ? results[1].scroll.mean / results[0].scroll.mean : 0;
-    std::printf("map length, window %dx%d: mean frame (ms) with 30 levels beside 300\n", w, h);
+    std::printf(
+        "map length, window %dx%d: mean frame (ms) with 30 levels beside 300 (%d rounds "
+        "each, taking turns)\n",
+        w, h, kRoundsEach);
     std::printf("%-22s %9s %9s %8s\n", "", "30", "300", "ratio");
     std::printf("%-22s %9.3f %9.3f %8.2f\n", "at rest", results[0].rest.mean, results[1].rest.mean,
                 restRatio);
