@@ -28,7 +28,7 @@ PreparedArt::~PreparedArt() = default;
 PreparedArt::PreparedArt(PreparedArt&&) noexcept = default;
 PreparedArt& PreparedArt::operator=(PreparedArt&&) noexcept = default;
 size_t PreparedArt::count() const {
-    return impl_ ? impl_->items.size() + (impl_->layer ? 1 : 0) + impl_->glyphs.size() : 0;
+    return impl_ ? impl_->items.size() + (impl_->layer ? 1 : 0) + impl_->text.glyphs.size() : 0;
 }
 
 PreparedArt::Impl::~Impl() {
@@ -42,8 +42,8 @@ void PreparedArt::Impl::handTo(sdl::CanvasRenderer& canvas) {
         canvas.layer().offer(layerName, layerW, layerH, layer);
         layer = nullptr;
     }
-    canvas.text().adopt(glyphs);
-    glyphs.clear();
+    canvas.text().adopt(text);
+    text = {};
     for (Item& item : items)
         if (item.surface) {
             canvas.sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface);
@@ -59,9 +59,10 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
     wanted.viewH = lb.viewHeight;
     bool first = true, flatSeen = false;
     std::vector<sdl::TextCache::GlyphKey> glyphs;
+    std::vector<sdl::TextCache::PairKey> pairs;
     auto visit = [&](GameObject& o) {
         if (const Text* text = o.getComponent<Text>(); text && text->enabled())
-            sdl::TextCache::glyphsOf(*text, (toPixels * canvasMatrix(o)).scaleY(), glyphs);
+            sdl::TextCache::glyphsOf(*text, (toPixels * canvasMatrix(o)).scaleY(), glyphs, pairs);
         const Image* img = o.getComponent<Image>();
         if (!img || !img->enabled()) return;
         Affine2 m = toPixels * canvasMatrix(o);
@@ -97,6 +98,9 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
     for (const auto& g : glyphs) wanted.glyphs.push_back({g.style, g.px, g.outline, g.cp});
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (const auto& p : pairs) wanted.pairs.push_back({p.style, p.px, p.a, p.b});
     return wanted;
 }
 
@@ -154,12 +158,15 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
     }
     std::vector<sdl::TextCache::GlyphKey> glyphs;
     for (const Wanted::Glyph& g : wanted.glyphs) glyphs.push_back({g.style, g.px, g.outline, g.cp});
-    const std::string fonts = glyphs.empty() ? std::string() : fontDirectory();
+    std::vector<sdl::TextCache::PairKey> pairs;
+    for (const Wanted::Pair& p : wanted.pairs) pairs.push_back({p.style, p.px, p.a, p.b});
+    const bool text = !glyphs.empty() || !pairs.empty();
+    const std::string fonts = text ? fontDirectory() : std::string();
     std::atomic<size_t> next{0};
-    std::atomic<bool> layerTaken{!layerToDo}, glyphsTaken{glyphs.empty()};
+    std::atomic<bool> layerTaken{!layerToDo}, glyphsTaken{!text};
     auto work = [&] {
         if (!glyphsTaken.exchange(true))
-            art.impl_->glyphs = sdl::TextCache::rasterise(fonts, glyphs);
+            art.impl_->text = sdl::TextCache::rasterise(fonts, glyphs, pairs);
         if (!layerTaken.exchange(true))
             art.impl_->layer = sdl::ScreenLayer::rasterise(art.impl_->layerSvg, art.impl_->layerW,
                                                            art.impl_->layerH);
@@ -169,7 +176,7 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
     };
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     n = std::min<unsigned>(
-        n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0) + (glyphs.empty() ? 0 : 1)));
+        n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0) + (text ? 1 : 0)));
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
     work();
@@ -182,6 +189,7 @@ PreparedArt PreparedArt::prepare(World& world, int width, int height) {
     // Before the first frame the window is opening the font library on another thread: the
     // glyphs of the first scene are the renderer's.
     wanted.glyphs.clear();
+    wanted.pairs.clear();
     return rasterise(wanted);
 }
 

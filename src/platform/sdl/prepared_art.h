@@ -1,5 +1,5 @@
 #pragma once
-// Sprite rasters and label glyphs made ahead, on a few threads and without a renderer: for the
+// Sprite rasters and label glyphs (with their kerning) made ahead, on a few threads and without a renderer: for the
 // first frame of the app (rasterised while the window and its GL context are made) and for the
 // scenes a player can reach next (rasterised while the current one shows). The window adopts them.
 #include <memory>
@@ -32,6 +32,12 @@ class PreparedArt {
             char32_t cp;
         };
         std::vector<Glyph> glyphs;
+        // Neighbouring characters of one run, kerned as a pair.
+        struct Pair {
+            int style, px;
+            char32_t a, b;
+        };
+        std::vector<Pair> pairs;
         std::string
             layer;  // art that would be the full-screen layer, rasterised at the view's size
         int viewW = 0, viewH = 0;

@@ -26,7 +26,7 @@ struct PreparedArt::Impl {
     std::string layerName, layerSvg;
     int layerW = 0, layerH = 0;
     SDL_Surface* layer = nullptr;  // owned until adopted
-    std::vector<sdl::TextCache::GlyphRaster> glyphs;
+    sdl::TextCache::Made text;  // glyphs and kerning
     ~Impl();
     // Hands everything over to a renderer's caches (uploads on its thread).
     void handTo(sdl::CanvasRenderer& canvas);

@@ -27,6 +27,11 @@ namespace {
 
 const char* kFontFiles[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 
+uint64_t pairKey(int style, int px, char32_t a, char32_t b) {
+    return (static_cast<uint64_t>(style) << 63) | (static_cast<uint64_t>(px & 0x1FFF) << 42) |
+           (static_cast<uint64_t>(a & 0x1FFFFF) << 21) | (b & 0x1FFFFF);
+}
+
 uint64_t glyphKey(int style, int px, int outline, char32_t cp) {
     return (static_cast<uint64_t>(style) << 60) | (static_cast<uint64_t>(outline & 0xFF) << 52) |
            (static_cast<uint64_t>(px & 0xFFFFF) << 32) | cp;
@@ -167,9 +172,7 @@ TextCache::FontMetrics TextCache::metrics(int style, int px) {
 }
 
 float TextCache::kerning(int style, int px, char32_t a, char32_t b) {
-    uint64_t key = (static_cast<uint64_t>(style) << 63) |
-                   (static_cast<uint64_t>(px & 0x1FFF) << 42) |
-                   (static_cast<uint64_t>(a & 0x1FFFFF) << 21) | (b & 0x1FFFFF);
+    uint64_t key = pairKey(style, px, a, b);
     auto it = kerning_.find(key);
     if (it != kerning_.end()) return it->second;
     float k = 0;
@@ -229,28 +232,41 @@ void TextCache::place(Glyph& g, int style, int px, int outline, char32_t cp, con
     }
 }
 
-void TextCache::glyphsOf(const Text& text, float pxPerUnit, std::vector<GlyphKey>& out) {
+void TextCache::glyphsOf(const Text& text, float pxPerUnit, std::vector<GlyphKey>& out,
+                         std::vector<PairKey>& pairs) {
     if (text.text.empty() || !(text.fontSize * pxPerUnit >= 1)) return;
     const int px = snapFontPx(text.fontSize * pxPerUnit);
     const float kLayout = static_cast<float>(px) / std::max(text.fontSize, 1e-3f);
     const bool outlined = text.outlineColor.a > 0;
     RichTagStack tags;
+    // As build() walks it: neighbours of one run are kerned, a line break ends a run.
+    PairKey last{-1, 0, 0, 0};
     forEachRichChar(text.text, RichStyle{text.bold, text.fontSize, Color{}}, tags,
                     [&](char32_t cp, const RichStyle& st) {
-                        if (cp == '\n' || cp == ' ' || cp == '\t') return;
+                        if (cp == '\t') cp = ' ';
                         const int style = st.bold ? 1 : 0, p = snapFontPx(st.size * kLayout);
+                        if (cp == '\n') {
+                            last.style = -1;
+                            return;
+                        }
+                        if (last.style == style && last.px == p)
+                            pairs.push_back({style, p, last.a, cp});
+                        last = {style, p, cp, 0};
+                        if (cp == ' ') return;
                         out.push_back({style, p, 0, cp});
                         if (outlined) out.push_back({style, p, outlinePx(p), cp});
                     });
 }
 
-std::vector<TextCache::GlyphRaster> TextCache::rasterise(const std::string& fontDir,
-                                                         const std::vector<GlyphKey>& keys) {
-    std::vector<GlyphRaster> out;
+TextCache::Made TextCache::rasterise(const std::string& fontDir,
+                                     const std::vector<GlyphKey>& keys,
+                                     const std::vector<PairKey>& pairs) {
+    Made made;
+    std::vector<GlyphRaster>& out = made.glyphs;
     TTF_Font* fonts[2] = {nullptr, nullptr};
-    if (keys.empty() || !openFonts(fontDir, fonts)) {
+    if ((keys.empty() && pairs.empty()) || !openFonts(fontDir, fonts)) {
         closeFonts(fonts);
-        return out;
+        return made;
     }
     // Plain glyphs before outlined ones (adopt places an outline from its plain glyph); a
     // glyph the font lacks is laid out as '?'.
@@ -297,12 +313,23 @@ std::vector<TextCache::GlyphRaster> TextCache::rasterise(const std::string& font
         SDL_UnlockSurface(s);
         SDL_FreeSurface(s);
     }
+    for (const PairKey& p : pairs) {
+        if (!fonts[p.style]) continue;
+        TTF_Font* f = use(p.style, p.px, 0);
+        auto shown = [&](char32_t cp) {
+            return cp == ' ' || TTF_GlyphIsProvided32(f, cp) ? cp : U'?';
+        };
+        const char32_t a = shown(p.a), b = shown(p.b);
+        made.kerning.push_back(
+            {{p.style, p.px, a, b}, static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f, a, b))});
+    }
     closeFonts(fonts);
-    return out;
+    return made;
 }
 
-void TextCache::adopt(const std::vector<GlyphRaster>& glyphs) {
-    for (const GlyphRaster& r : glyphs) {
+void TextCache::adopt(const Made& made) {
+    for (const auto& [p, k] : made.kerning) kerning_.emplace(pairKey(p.style, p.px, p.a, p.b), k);
+    for (const GlyphRaster& r : made.glyphs) {
         const GlyphKey& k = r.key;
         Glyph& g = glyphs_[glyphKey(k.style, k.px, k.outline, k.cp)];
         if (!g.measured) {

@@ -42,14 +42,28 @@ class TextCache {
         int x0 = 0, y0 = 0, w = 0, h = 0;  // ink box in the rendered glyph; w == 0: none
         std::vector<uint32_t> pixels;      // ARGB8888, w x h
     };
-    // The glyphs a label drawn at pxPerUnit pixels per local unit lays out (added to `out`).
-    static void glyphsOf(const Text& text, float pxPerUnit, std::vector<GlyphKey>& out);
-    // Measures and rasterises glyphs with fonts of its own, as layout() would; safe on any
-    // thread while the game runs (fonts are opened and closed under one lock).
-    static std::vector<GlyphRaster> rasterise(const std::string& fontDir,
-                                              const std::vector<GlyphKey>& keys);
-    // Takes glyphs made ahead into the atlas; glyphs already known are left as they are.
-    void adopt(const std::vector<GlyphRaster>& glyphs);
+    // Two neighbours of one run (style, pixel size) of a label, kerned as a pair.
+    struct PairKey {
+        int style, px;
+        char32_t a, b;
+        friend auto operator<=>(const PairKey&, const PairKey&) = default;
+    };
+    // What rasterise() makes: glyphs, and the kerning of the pairs (as laid out: a character the
+    // font lacks is '?').
+    struct Made {
+        std::vector<GlyphRaster> glyphs;
+        std::vector<std::pair<PairKey, float>> kerning;
+    };
+    // The glyphs a label drawn at pxPerUnit pixels per local unit lays out, and the pairs it
+    // kerns (added to `out` and `pairs`).
+    static void glyphsOf(const Text& text, float pxPerUnit, std::vector<GlyphKey>& out,
+                         std::vector<PairKey>& pairs);
+    // Measures and rasterises glyphs and kerns pairs with fonts of its own, as layout() would;
+    // safe on any thread while the game runs (fonts are opened and closed under one lock).
+    static Made rasterise(const std::string& fontDir, const std::vector<GlyphKey>& keys,
+                          const std::vector<PairKey>& pairs);
+    // Takes what was made ahead (glyphs into the atlas); what is already known stays as it is.
+    void adopt(const Made& made);
     size_t rendered() const { return rendered_; }  // glyphs rasterised here so far
 
     TextCache(Atlas& atlas, std::string fontDir);

@@ -728,9 +728,9 @@ TEST_F(RenderTest, ArtPreparedAheadCoversHiddenObjectsAndTheLayer) {
     EXPECT_EQ(PreparedArt::rasterise(all).count(), 3u) << "two sprites and the layer";
 }
 
-// Glyphs made ahead (off the renderer's thread, with fonts of their own) draw labels exactly as
-// the renderer's own do: bold, sized and outlined runs and a character the font lacks included;
-// the renderer then has none left to rasterise.
+// Glyphs and kerning made ahead (off the renderer's thread, with fonts of their own) draw labels
+// as the renderer's own do: bold, sized and outlined runs, kerned pairs and a character the font
+// lacks included; the renderer then has no glyph left to rasterise.
 TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
     image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
     auto label = [&](const char* name, Vec2 at, const char* text, bool outlined) {
@@ -742,7 +742,7 @@ TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
         t.fontSize = 70;
         if (outlined) t.outlineColor = Color::hex(0x3366CC);
     };
-    label("Plain", {0, 500}, "Would you <b>rather</b>\n<size=40>fly</size> or swim?", false);
+    label("Plain", {0, 500}, "Would you <b>rather</b>\n<size=40>fly</size> or swim? AVATAR", false);
     label("Outlined", {0, -300}, "Caf\u00e9 \u4e00 <b>42</b>!", true);
     draw();
     EXPECT_GT(off_->stats().glyphsMade, 20);
