@@ -1097,13 +1097,25 @@ AtlasRegion CanvasRenderer::cornerMask(int radiusPx) {
     if (it != corners_.end() && atlas_.valid(it->second)) return it->second;
     int size = 2 * rad;
     scratch_.resize(static_cast<size_t>(size * size));
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float dx = x + 0.5f - rad, dy = y + 0.5f - rad;
-            float cover = std::clamp(rad - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.f, 1.f);
-            scratch_[static_cast<size_t>(y * size + x)] =
-                (static_cast<uint32_t>(std::lround(cover * 255)) << 24) | 0xFFFFFFu;
+    // A new radius comes in a scene's first frame: one quadrant is worked out and mirrored, and
+    // only pixels near the rim take the square root (the others are wholly in or out).
+    const float r = static_cast<float>(rad);
+    const float inner = std::max(0.f, r - 0.51f), outer = r + 0.51f;
+    for (int y = 0; y < rad; ++y) {
+        uint32_t* top = &scratch_[static_cast<size_t>(y) * size];
+        uint32_t* bottom = &scratch_[static_cast<size_t>(size - 1 - y) * size];
+        const float dy = y + 0.5f - r;
+        for (int x = 0; x < rad; ++x) {
+            const float dx = x + 0.5f - r, d2 = dx * dx + dy * dy;
+            uint32_t a = 255;
+            if (d2 > outer * outer)
+                a = 0;
+            else if (d2 >= inner * inner)
+                a = static_cast<uint32_t>(
+                    std::lround(std::clamp(r - std::sqrt(d2) + 0.5f, 0.f, 1.f) * 255));
+            top[x] = top[size - 1 - x] = bottom[x] = bottom[size - 1 - x] = a << 24 | 0xFFFFFFu;
         }
+    }
     AtlasRegion region = atlas_.add(scratch_.data(), size, size, size);
     corners_[rad] = region;
     return region;
