@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -11,7 +10,6 @@
 #include "app/check_content.h"
 #include "app/options.h"
 #include "app/services.h"
-#include "platform/audio/mixer.h"
 #include "platform/engine/log.h"
 #include "platform/engine/paths.h"
 #include "platform/sdl/offscreen.h"
@@ -62,20 +60,21 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
         return 2;
     };
     // Connecting to the display and making the window and its GL context take most of the
-    // start-up. Meanwhile another thread checks the content and loads the sound library, then,
-    // once there is a display, opens the saved progress and the sound, builds the first scene and
-    // rasterises its art.
-    std::promise<bool> contentChecked, displayFound;
+    // start-up. Once SDL's video is up, another thread checks the content, opens the saved
+    // progress, builds the first scene and rasterises its art; the window stays hidden until its
+    // first frame, so broken content stops the start without one. Not earlier: while SDL's video
+    // starts, libX11 reads the locale's compose table a character at a time, and with a second
+    // thread in the process every one of those reads takes the file's lock (8 ms more). The
+    // sound device opens after the first frame.
+    if (!wyr::GameWindow::findDisplay(why)) return app::contentUsable(std::cerr) ? noWindow() : 1;
+    bool contentOk = false;
     app::GameServices services;
     std::unique_ptr<wyr::World> world;
     wyr::PreparedArt art;
     bool sceneOk = false;
-    std::thread loader([&, display = displayFound.get_future()]() mutable {
-        const bool usable = app::contentUsable(std::cerr);
-        contentChecked.set_value(usable);
-        if (!usable) return;
-        wyr::audio::Mixer::preload();
-        if (!display.get()) return;
+    std::thread loader([&] {
+        contentOk = app::contentUsable(std::cerr);
+        if (!contentOk) return;
         services = app::GameServices::create(dataDir, true, gSetFlags);
         world = std::make_unique<wyr::World>();
         world->random().seed(seed);
@@ -84,18 +83,9 @@ int runWindow(const Options& o, const std::string& dataDir, uint64_t seed) {
         sceneOk = startScene(*world, o.scene);
         if (sceneOk) art = wyr::PreparedArt::prepare(*world, wo.width, wo.height);
     });
-    const bool found = wyr::GameWindow::findDisplay(why);
-    displayFound.set_value(found);
-    if (!contentChecked.get_future().get()) {
-        loader.join();
-        return 1;  // the problems are printed
-    }
-    if (!found) {
-        loader.join();
-        return noWindow();
-    }
     auto window = wyr::GameWindow::open(wo, why);
     loader.join();
+    if (!contentOk) return 1;  // the problems are printed
     if (!window) return noWindow();
     if (!sceneOk) return 2;
     window->adopt(std::move(art));

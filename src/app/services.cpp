@@ -12,7 +12,8 @@ GameServices GameServices::create(const std::string& dataDir, bool withSound,
     GameServices s;
     s.dataDir = dataDir;
     s.store = wyr::openSqliteStore(dataDir + "/progress.sqlite");
-    s.mixer = withSound ? wyr::audio::Mixer::open() : wyr::audio::Mixer::openNull();
+    s.mixer =
+        withSound ? wyr::audio::Mixer::openAfterFirstFrame() : wyr::audio::Mixer::openNull();
     s.haptics = std::make_unique<wyr::services::RecordingHaptics>();
     s.online = OnlineServices::create(dataDir, setFlags);
 

@@ -31,8 +31,8 @@ struct GameServices {
         ~StatsClient();
     } stats;
 
-    // withSound false: the null mixer (headless, scripts, screenshots). setFlags: the values
-    // of --set key=value flags.
+    // withSound: the sound device, opened after the window's first frame; false: the null mixer
+    // (headless, scripts, screenshots). setFlags: the values of --set key=value flags.
     static GameServices create(const std::string& dataDir, bool withSound,
                                const std::vector<std::string>& setFlags);
     // Sets every service on the world; call before the first scene loads.

@@ -1,6 +1,7 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -50,18 +51,11 @@ std::unique_ptr<Backend> makeNullBackend() {
     return std::make_unique<NullBackend>();
 }
 
-std::unique_ptr<Mixer> Mixer::open() {
-    std::string missing;
-    const MixerLibrary* library = mixerLibrary(missing);
-    return openMixer(library, missing);
-}
+namespace {
 
-void Mixer::preload() {
-    std::string missing;
-    mixerLibrary(missing);
-}
-
-std::unique_ptr<Mixer> openMixer(const MixerLibrary* library, const std::string& missing) {
+// The SDL back end on the given library, its line logged (a warning when it fell back); null
+// when there is none.
+std::unique_ptr<Backend> openLogged(const MixerLibrary* library, const std::string& missing) {
     std::string line;
     bool fellBack = false;
     auto backend = openSdlBackend(library, missing, line, fellBack);
@@ -70,8 +64,27 @@ std::unique_ptr<Mixer> openMixer(const MixerLibrary* library, const std::string&
     } else {
         log::info(line);
     }
-    if (!backend) backend = makeNullBackend();
-    return std::make_unique<Mixer>(std::move(backend));
+    return backend;
+}
+
+std::unique_ptr<Backend> openProcessBackend() {
+    std::string missing;
+    const MixerLibrary* library = mixerLibrary(missing);
+    return openLogged(library, missing);
+}
+
+}  // namespace
+
+std::unique_ptr<Mixer> Mixer::open() {
+    return std::make_unique<Mixer>(openProcessBackend());
+}
+
+std::unique_ptr<Mixer> Mixer::openAfterFirstFrame() {
+    return std::make_unique<Mixer>(std::function<std::unique_ptr<Backend>()>(openProcessBackend));
+}
+
+std::unique_ptr<Mixer> openMixer(const MixerLibrary* library, const std::string& missing) {
+    return std::make_unique<Mixer>(openLogged(library, missing));
 }
 
 std::unique_ptr<Mixer> Mixer::openNull() {
@@ -83,8 +96,22 @@ Mixer::Mixer(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
     if (!backend_) backend_ = makeNullBackend();
 }
 
+Mixer::Mixer(std::function<std::unique_ptr<Backend>()> later)
+    : backend_(makeNullBackend()), later_(std::move(later)) {}
+
 Mixer::~Mixer() {
     for (const auto& [id, voice] : voices_) backend_->stop(id);
+    if (coming_.valid()) coming_.get();  // the device it opened closes with it
+}
+
+void Mixer::moveTo(std::unique_ptr<Backend> backend) {
+    if (!backend) return;
+    for (const auto& [id, voice] : voices_) backend_->stop(id);
+    backend_ = std::move(backend);
+    // The voices that are not taken over are no longer playing: the next forgetFinished drops
+    // them.
+    for (const auto& [id, voice] : voices_)
+        if (voice.loop) backend_->start(id, voice.clip, voice.pitch, true, gainOf(voice));
 }
 
 ClipPtr Mixer::loadClip(const std::string& path) {
@@ -141,8 +168,9 @@ VoiceId Mixer::play(const ClipPtr& clip, Group group, float volume, float pitch,
     forgetFinished();
     makeRoom();
     const VoiceId id = nextId_++;
-    Voice voice{clip, group, std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f, loop};
-    if (!backend_->start(id, clip, effectivePitch(pitch), loop, gainOf(voice))) return kNoVoice;
+    Voice voice{clip, group, std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f, loop,
+                effectivePitch(pitch)};
+    if (!backend_->start(id, clip, voice.pitch, loop, gainOf(voice))) return kNoVoice;
     voices_.emplace(id, std::move(voice));
     return id;
 }
@@ -174,6 +202,12 @@ void Mixer::setVolume(VoiceId id, float volume) {
 }
 
 void Mixer::update(double dt) {
+    if (later_ && ++updates_ >= 2) {
+        coming_ = std::async(std::launch::async, std::move(later_));
+        later_ = nullptr;
+    }
+    if (coming_.valid() && coming_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        moveTo(coming_.get());
     backend_->update(dt);
     forgetFinished();
 }

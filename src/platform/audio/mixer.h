@@ -9,6 +9,8 @@
 //   mixer->setFloat("Music", -80.f);                        // mute the music
 //   each frame: mixer->update(dt);
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,11 +60,17 @@ class Mixer {
     // runs silent on the null back end. Never fails; one log line says which back end runs. Only
     // one SDL mixer can be open at a time; a second open() runs silent.
     static std::unique_ptr<Mixer> open();
-    // Loads SDL2_mixer (loaded at run time, not linked) without opening anything, so that a
-    // later open() finds it ready. Any thread; once per process, however often it is called.
-    static void preload();
+    // The window's: what open() does, on a worker started by the second update() (after the
+    // first frame), so neither SDL2_mixer (loaded at run time, not linked) nor the device is on
+    // the way to the first frame. Until then it runs on the null back end; the update that finds
+    // the device open moves over to it: looping voices carry on there, the others (begun
+    // silent) end. The one log line comes when the device is open (or is not).
+    static std::unique_ptr<Mixer> openAfterFirstFrame();
     static std::unique_ptr<Mixer> openNull();  // tests and --headless
     explicit Mixer(std::unique_ptr<Backend> backend);
+    // On the null back end until `later` (run on a worker from the second update()) returns the
+    // one to move to; a null result keeps the null back end.
+    explicit Mixer(std::function<std::unique_ptr<Backend>()> later);
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
@@ -85,7 +93,8 @@ class Mixer {
     bool isPlaying(VoiceId id) const;
     void setVolume(VoiceId id, float volume);
 
-    // Once per frame: advances the null back end's clock and forgets finished voices.
+    // Once per frame: advances the null back end's clock, forgets finished voices and moves to
+    // a back end opened after the first frame once it is there.
     void update(double dt);
     int playingCount() const;
 
@@ -95,12 +104,17 @@ class Mixer {
         Group group;
         float volume;
         bool loop;
+        float pitch;  // effective
     };
     float gainOf(const Voice& v) const;
+    void moveTo(std::unique_ptr<Backend> backend);
     void forgetFinished();
     void makeRoom();
 
     std::unique_ptr<Backend> backend_;
+    std::function<std::unique_ptr<Backend>()> later_;  // not started yet
+    std::future<std::unique_ptr<Backend>> coming_;      // started, not taken yet
+    int updates_ = 0;
     std::map<VoiceId, Voice> voices_;  // ordered by id, i.e. oldest first
     std::map<std::string, std::weak_ptr<const Clip>, std::less<>> loaded_;
     VoiceId nextId_ = 1;

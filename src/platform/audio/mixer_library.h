@@ -2,8 +2,8 @@
 // Internal to platform/audio: SDL2_mixer loaded at run time instead of linked. Linked, it and the
 // codec libraries it needs (FluidSynth with GLib, JACK, libsndfile, ...) were loaded and bound
 // before main, and sat in the global symbol scope that every later library load (the GL driver's
-// among them) searches. Loaded here, on the start-up worker, it costs the window nothing, and a
-// machine without it runs silent instead of not starting.
+// among them) searches. Loaded here, on a worker after the window's first frame, it costs the
+// start-up nothing, and a machine without it runs silent instead of not starting.
 #include <memory>
 #include <string>
 
@@ -19,8 +19,7 @@ inline constexpr const char* kMixerSoname = "libSDL2_mixer-2.0.so.0";
 std::shared_ptr<const MixerLibrary> loadMixerLibrary(const char* soname, std::string& why);
 
 // SDL2_mixer for this process, loaded on first use and kept; later calls wait for the first and
-// get its result. Safe on any thread: start-up calls it early on a worker so that the back end
-// finds it loaded.
+// get its result. Safe on any thread.
 const MixerLibrary* mixerLibrary(std::string& why);
 
 }  // namespace wyr::audio

@@ -152,8 +152,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     impl->video = true;
     impl->ttf = TTF_Init() == 0;
     const WindowGeometry g = initialGeometry(options);
+    // Hidden until its first frame is drawn: a start that stops before (the content is broken,
+    // the first scene does not build) shows no window.
     impl->window = SDL_CreateWindow(options.title.c_str(), g.x, g.y, g.w, g.h,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                        SDL_WINDOW_HIDDEN);
     if (!impl->window) {
         error = SDL_GetError();
         return nullptr;
@@ -357,6 +360,7 @@ bool GameWindow::pumpEvents(World& world) {
 }
 
 void GameWindow::drawAndPresent(World& world) {
+    if (presented_ == 0) SDL_ShowWindow(impl_->window);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
     impl_->canvas->draw(world, w, h);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "platform/engine/log.h"
 
@@ -150,6 +154,65 @@ TEST(MixerLevels, GroupLevelTimesVoiceVolumeReachesPlayingVoices) {
     const VoiceId bad = mixer.play(clip, Group::SFX, 1.f, -1.f, false);
     EXPECT_EQ(seen[fast].pitch, 8.f);
     EXPECT_EQ(seen[bad].pitch, 1.f);
+}
+
+// The window's mixer: silent until the device opens on a worker after the first frame, then the
+// voices that loop (music) move over and the short ones started before it (silent) end.
+TEST(MixerAfterFirstFrame, OpensOnAWorkerAfterTheFirstUpdateAndTakesTheLoopsOver) {
+    std::map<VoiceId, RecordingBackend::Voice> seen;
+    std::atomic<int> opened{0};
+    Mixer mixer(std::function<std::unique_ptr<Backend>()>([&]() -> std::unique_ptr<Backend> {
+        ++opened;
+        return std::make_unique<RecordingBackend>(&seen);
+    }));
+    EXPECT_EQ(mixer.backendName(), "null");
+    const auto clip = silence(5.0);
+    const VoiceId music = mixer.play(clip, Group::Music, 0.8f, 1.5f, true);
+    const VoiceId effect = mixer.play(clip, Group::SFX, 1.f, 1.f, false);
+    mixer.update(1.0 / 60);  // the first frame: nothing opens yet
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(mixer.isPlaying(effect));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (mixer.backendName() != "recording" && std::chrono::steady_clock::now() < until) {
+        mixer.update(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(mixer.backendName(), "recording");
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(seen.count(music));
+    EXPECT_TRUE(seen[music].playing);
+    EXPECT_NEAR(seen[music].gain, 0.8f, 1e-4f);
+    EXPECT_EQ(seen[music].pitch, effectivePitch(1.5f));
+    EXPECT_TRUE(mixer.isPlaying(music));
+    EXPECT_FALSE(seen.count(effect));
+    EXPECT_FALSE(mixer.isPlaying(effect));
+    EXPECT_EQ(mixer.playingCount(), 1);
+    // From now on everything goes to the device, levels included.
+    const VoiceId later = mixer.play(clip, Group::SFX, 1.f, 1.f, false);
+    EXPECT_TRUE(seen[later].playing);
+    ASSERT_TRUE(mixer.setFloat("Music", -80.f));
+    EXPECT_EQ(seen[music].gain, 0.f);
+}
+
+TEST(MixerAfterFirstFrame, WithoutADeviceItStaysSilentAndKeepsItsVoices) {
+    std::atomic<bool> tried{false};
+    Mixer mixer(std::function<std::unique_ptr<Backend>()>([&]() -> std::unique_ptr<Backend> {
+        tried = true;
+        return nullptr;
+    }));
+    const VoiceId music = mixer.play(silence(1.0), Group::Music, 1.f, 1.f, true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!tried && std::chrono::steady_clock::now() < until) {
+        mixer.update(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(tried);
+    for (int i = 0; i < 20; ++i) {
+        mixer.update(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(mixer.backendName(), "null");
+    EXPECT_TRUE(mixer.isPlaying(music));
 }
 
 TEST(MixerLevels, SetAndGetByName) {
