@@ -428,7 +428,7 @@ GameObject* World::findObject(std::string_view nameOrPath) const {
 std::vector<GameObject*> World::roots() const {
     std::vector<GameObject*> out;
     for (auto& h : creationOrder_)
-        if (GameObject* o = h.get(); o && !o->parent()) out.push_back(o);
+        if (GameObject* o = local(h); o && !o->parent()) out.push_back(o);
     return out;
 }
 
@@ -804,10 +804,12 @@ void World::step(double dt) {
     });
     if (freedSinceCompaction_) {
         freedSinceCompaction_ = false;
-        std::erase_if(allComponents_, [](auto& e) { return !e.first.get(); });
+        // Handles of this world: looked up here, not through the registry of worlds.
+        std::erase_if(allComponents_, [this](auto& e) { return !local(e.first); });
         std::erase_if(updaters_, [this](const Stepped& e) { return !local(e.object); });
-        for (auto& [t, list] : byType_) std::erase_if(list, [](auto& e) { return !e.first.get(); });
-        std::erase_if(creationOrder_, [](auto& h) { return !h.get(); });
+        for (auto& [t, list] : byType_)
+            std::erase_if(list, [this](auto& e) { return !local(e.first); });
+        std::erase_if(creationOrder_, [this](auto& h) { return !local(h); });
     }
 
     runSystems(System::Phase::Late, dt);
