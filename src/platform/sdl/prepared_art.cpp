@@ -185,12 +185,7 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
 }
 
 PreparedArt PreparedArt::prepare(World& world, int width, int height) {
-    Wanted wanted = collect(world, width, height);
-    // Before the first frame the window is opening the font library on another thread: the
-    // glyphs of the first scene are the renderer's.
-    wanted.glyphs.clear();
-    wanted.pairs.clear();
-    return rasterise(wanted);
+    return rasterise(collect(world, width, height));
 }
 
 }  // namespace wyr

@@ -44,9 +44,10 @@ class PreparedArt {
     };
     // `hidden`: also what is switched off now (a scene built ahead shows it later).
     static Wanted collect(World& world, int width, int height, bool hidden = false);
-    // Reads and rasterises what is wanted; safe on any thread (glyphs once the window is open).
+    // Reads and rasterises what is wanted; safe on any thread (glyphs once the font library is
+    // open: GameWindow::findDisplay).
     static PreparedArt rasterise(const Wanted& wanted);
-    // Both, for a world about to be shown (its sprites; not its glyphs).
+    // Both, for a world about to be shown.
     static PreparedArt prepare(World& world, int width, int height);
     size_t count() const;
 

@@ -24,7 +24,7 @@ namespace wyr {
 
 struct GameWindow::Impl {
     WindowOptions options;
-    bool video = false, ttf = false;
+    bool video = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::optional<sdl::CanvasRenderer> canvas;
@@ -48,7 +48,6 @@ struct GameWindow::Impl {
         canvas.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        if (ttf) TTF_Quit();
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -128,6 +127,10 @@ bool GameWindow::findDisplay(std::string& error) {
         error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
         return false;
     }
+    // The font library, before any other thread runs: the workers that rasterise glyphs ahead
+    // find it open, and nothing initialises it while they use it. A failure shows as missing
+    // fonts where they are opened.
+    if (!TTF_WasInit()) TTF_Init();
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -150,7 +153,6 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     if (!findDisplay(error)) return nullptr;
     SDL_InitSubSystem(SDL_INIT_VIDEO);  // our own reference, released with the window
     impl->video = true;
-    impl->ttf = TTF_Init() == 0;
     const WindowGeometry g = initialGeometry(options);
     // Hidden until its first frame is drawn: a start that stops before (the content is broken,
     // the first scene does not build) shows no window.

@@ -29,9 +29,10 @@ class GameWindow {
   public:
     // Null when no window can be opened (no display); `error` then says why in a few words.
     static std::unique_ptr<GameWindow> open(const WindowOptions& options, std::string& error);
-    // The part of open() that finds the display (and starts SDL video); false, with `error`,
-    // when there is none. Call on the main thread; afterwards other threads may start SDL audio
-    // while open() makes the window.
+    // The part of open() that finds the display (and starts SDL video and the font library, both
+    // kept for the process); false, with `error`, when there is none. Call on the main thread;
+    // afterwards other threads may start SDL audio and lay glyphs out (PreparedArt) while open()
+    // makes the window.
     static bool findDisplay(std::string& error);
     // Rasters made ahead for the first frame.
     void adopt(PreparedArt&& art);
