@@ -359,8 +359,8 @@ int driver(const std::map<std::string, std::string>& opt, const std::string& sel
                 static_cast<double>(busyMemLove.maxRssKb) / 1024, "",
                 static_cast<double>(busyMemOurs.maxRssKb) / 1024 - memMin);
     std::printf(
-        "ours start-up runs the real game: content check, saved progress, sound (dummy driver), "
-        "scene 0.\n");
+        "ours start-up runs the real game: content check, saved progress, scene 0 (the sound "
+        "device, SDL's dummy driver here, opens after the first frame).\n");
     fs::remove_all(tmp);
     return pass ? 0 : 1;
 }
