@@ -270,6 +270,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     }
     skipCovered();
     uploadAhead();
+    layer_.advance();
     vignetteCells_ = false;
     size_t first = 0;
     while (first < items_.size() && items_[first].skip) ++first;

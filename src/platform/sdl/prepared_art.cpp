@@ -28,20 +28,19 @@ PreparedArt::~PreparedArt() = default;
 PreparedArt::PreparedArt(PreparedArt&&) noexcept = default;
 PreparedArt& PreparedArt::operator=(PreparedArt&&) noexcept = default;
 size_t PreparedArt::count() const {
-    return impl_ ? impl_->items.size() + (impl_->layer ? 1 : 0) + impl_->text.glyphs.size() : 0;
+    return impl_ ? impl_->items.size() + (impl_->layer.name.empty() ? 0 : 1) +
+                       impl_->text.glyphs.size()
+                 : 0;
 }
 
 PreparedArt::Impl::~Impl() {
     for (Item& i : items)
         if (i.surface) SDL_FreeSurface(i.surface);
-    if (layer) SDL_FreeSurface(layer);
 }
 
 void PreparedArt::Impl::handTo(sdl::CanvasRenderer& canvas) {
-    if (layer) {
-        canvas.layer().offer(layerName, layerW, layerH, layer);
-        layer = nullptr;
-    }
+    if (!layer.name.empty()) canvas.layer().offer(std::move(layer));
+    layer = {};
     canvas.text().adopt(text);
     text = {};
     for (Item& item : items)
@@ -101,6 +100,19 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     for (const auto& p : pairs) wanted.pairs.push_back({p.style, p.px, p.a, p.b});
+    // The vignette steps the scene comes back to, composed with its layer (as the renderer
+    // quantises and colours them).
+    if (ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
+        !wanted.layer.empty() && fx && !fx->vignette.held.empty()) {
+        auto ch = [](float v) {
+            return static_cast<uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+        };
+        const Color c = fx->vignette.color;
+        wanted.layerHeldColour = ch(c.r) | ch(c.g) << 8 | ch(c.b) << 16 | ch(c.a) << 24;
+        for (float held : fx->vignette.held)
+            wanted.layerHeld.push_back(
+                static_cast<int>(std::lround(std::clamp(held, 0.f, 1.f) * 200)));
+    }
     return wanted;
 }
 
@@ -154,6 +166,10 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
         art.impl_->layerSvg = sources[wanted.layer].svg;
         art.impl_->layerW = wanted.viewW;
         art.impl_->layerH = wanted.viewH;
+        art.impl_->layerHeld = wanted.layerHeld;
+        const uint32_t c = wanted.layerHeldColour;
+        art.impl_->layerHeldColour = {static_cast<Uint8>(c & 0xFF), static_cast<Uint8>(c >> 8),
+                                      static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 24)};
         layerToDo = true;
     }
     std::vector<sdl::TextCache::GlyphKey> glyphs;
@@ -168,8 +184,9 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
         if (!glyphsTaken.exchange(true))
             art.impl_->text = sdl::TextCache::rasterise(fonts, glyphs, pairs);
         if (!layerTaken.exchange(true))
-            art.impl_->layer = sdl::ScreenLayer::rasterise(art.impl_->layerSvg, art.impl_->layerW,
-                                                           art.impl_->layerH);
+            art.impl_->layer = sdl::ScreenLayer::make(
+                art.impl_->layerName, art.impl_->layerSvg, art.impl_->layerW, art.impl_->layerH,
+                art.impl_->layerHeld, art.impl_->layerHeldColour);
         for (size_t i; (i = next++) < items.size();)
             items[i].surface =
                 sdl::SpriteCache::rasterSurface(items[i].svg, items[i].w, items[i].step);

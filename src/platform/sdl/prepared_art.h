@@ -1,7 +1,8 @@
 #pragma once
-// Sprite rasters and label glyphs (with their kerning) made ahead, on a few threads and without a renderer: for the
-// first frame of the app (rasterised while the window and its GL context are made) and for the
-// scenes a player can reach next (rasterised while the current one shows). The window adopts them.
+// Sprite rasters and label glyphs (with their kerning) made ahead, on a few threads and without a
+// renderer: for the first frame of the app (rasterised while the window and its GL context are
+// made) and for the scenes a player can reach next (rasterised while the current one shows). The
+// window adopts them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class PreparedArt {
         std::string
             layer;  // art that would be the full-screen layer, rasterised at the view's size
         int viewW = 0, viewH = 0;
+        // The vignette steps the scene holds (intensity x 200) and its colour (R, G, B, A from
+        // the low byte): composed with the layer.
+        std::vector<int> layerHeld;
+        uint32_t layerHeldColour = 0;
     };
     // `hidden`: also what is switched off now (a scene built ahead shows it later).
     static Wanted collect(World& world, int width, int height, bool hidden = false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/prepared_art.h"
+#include "platform/sdl/screen_layer.h"
 #include "platform/sdl/text_cache.h"
 
 namespace wyr {
@@ -25,8 +26,10 @@ struct PreparedArt::Impl {
     // The full-screen layer's art at exactly the view's size (RGBA32), when there is one.
     std::string layerName, layerSvg;
     int layerW = 0, layerH = 0;
-    SDL_Surface* layer = nullptr;  // owned until adopted
-    sdl::TextCache::Made text;  // glyphs and kerning
+    std::vector<int> layerHeld;
+    SDL_Color layerHeldColour{0, 0, 0, 0};
+    sdl::ScreenLayer::Made layer;  // its name empty when there is none
+    sdl::TextCache::Made text;     // glyphs and kerning
     ~Impl();
     // Hands everything over to a renderer's caches (uploads on its thread).
     void handTo(sdl::CanvasRenderer& canvas);

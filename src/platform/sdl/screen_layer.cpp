@@ -26,6 +26,10 @@ void inBands(int rows, Fn fn) {
     for (auto& t : threads) t.join();
 }
 
+uint32_t packed(SDL_Color c) {
+    return (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
+}
+
 // One texel a pixel: nearest sampling gives the same pixels, and software GL (llvmpipe) copies
 // such draws on its fast path instead of filtering them.
 TexturePtr viewTexture(SDL_Renderer* r, const uint32_t* pixels, int w, int h, bool opaque) {
@@ -55,7 +59,6 @@ void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
 
 ScreenLayer::~ScreenLayer() {
     dropHeld();
-    for (Offer& o : offers_) SDL_FreeSurface(o.surface);
 }
 
 void ScreenLayer::dropHeld() {
@@ -79,22 +82,91 @@ SDL_Surface* ScreenLayer::rasterise(const std::string& svg, int w, int h) {
     return surf;
 }
 
-void ScreenLayer::offer(const std::string& name, int w, int h, SDL_Surface* surface) {
-    if (!surface) return;
-    // Two are plenty (the scenes one step away); the oldest goes.
-    if (offers_.size() >= 2) {
-        SDL_FreeSurface(offers_.front().surface);
-        offers_.erase(offers_.begin());
+// The art's height rounds to a row more or less than the view's: the last row repeats.
+void ScreenLayer::copyRows(SDL_Surface* surf, int w, int h, uint32_t fill,
+                           std::vector<uint32_t>& out) {
+    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_LockSurface(surf);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surf->pixels) + std::min(y, surf->h - 1) * surf->pitch);
+        for (int x = 0; x < w; ++x)
+            out[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | fill;
     }
-    offers_.push_back({name, w, h, surface});
+    SDL_UnlockSurface(surf);
+}
+
+ScreenLayer::Made ScreenLayer::make(const std::string& name, const std::string& svg, int w, int h,
+                                    const std::vector<int>& held, SDL_Color colour) {
+    Made m;
+    SDL_Surface* surf = rasterise(svg, w, h);
+    if (!surf) return m;
+    copyRows(surf, w, h, 0, m.pixels);
+    SDL_FreeSurface(surf);
+    m.opaque = true;
+    for (int y = 0; y + 1 < h && m.opaque; ++y)
+        for (int x = 0; x + 1 < w; ++x)
+            if ((m.pixels[static_cast<size_t>(y * w + x)] >> 24) != 0xFF) {
+                m.opaque = false;
+                break;
+            }
+    if (m.opaque) {
+        for (uint32_t& p : m.pixels) p |= 0xFF000000u;
+        for (int bucket : held) {
+            Made::Step& step = m.steps.emplace_back(Made::Step{bucket, colour, {}});
+            compose(m.pixels, w, h, bucket, colour, step.px);
+        }
+    }
+    m.name = name;
+    m.w = w;
+    m.h = h;
+    return m;
+}
+
+void ScreenLayer::offer(Made made) {
+    if (made.name.empty()) return;
+    // Two are plenty (the scenes one step away); the oldest goes.
+    if (ahead_.size() >= 2) ahead_.erase(ahead_.begin());
+    ahead_.push_back({std::move(made), {}, 0});
+}
+
+bool ScreenLayer::uploadBand(Ahead& a) {
+    const Made& m = a.made;
+    const size_t count = 1 + 2 * m.steps.size();
+    const size_t t = static_cast<size_t>(a.rows / m.h);
+    if (t >= count) return false;
+    const uint32_t* src = t == 0             ? m.pixels.data()
+                          : (t - 1) % 2 == 0 ? m.steps[(t - 1) / 2].px.combined.data()
+                                             : m.steps[(t - 1) / 2].px.vignette.data();
+    if (a.textures.size() <= t) {
+        TexturePtr tex = makeTexture(r_, nullptr, m.w, m.h, m.w);
+        if (!tex) {
+            a.rows = static_cast<int>(count) * m.h;  // nothing more to do; plain() will see
+            return false;
+        }
+        SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeNearest);
+        const bool opaque = t == 0 ? m.opaque : (t - 1) % 2 == 0;
+        SDL_SetTextureBlendMode(tex.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        a.textures.push_back(std::move(tex));
+    }
+    const int y0 = a.rows % m.h, y1 = std::min(m.h, y0 + std::max(64, m.h / 4));
+    SDL_Rect band{0, y0, m.w, y1 - y0};
+    SDL_UpdateTexture(a.textures[t].get(), &band, src + static_cast<size_t>(y0) * m.w, m.w * 4);
+    a.rows = static_cast<int>(t) * m.h + y1;
+    return true;
+}
+
+void ScreenLayer::advance() {
+    for (Ahead& a : ahead_)
+        if (uploadBand(a)) return;
 }
 
 bool ScreenLayer::has(const std::string& name, int w, int h) const {
     if (plain_ && name == name_ && w == w_ && h == h_) return true;
     for (const Recent& r : recent_)
         if (r.name == name && r.w == w && r.h == h) return true;
-    for (const Offer& o : offers_)
-        if (o.name == name && o.w == w && o.h == h) return true;
+    for (const Ahead& a : ahead_)
+        if (a.made.name == name && a.made.w == w && a.made.h == h) return true;
     return false;
 }
 
@@ -122,38 +194,35 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
             recent_.erase(it);
             return plain_.get();
         }
-    SDL_Surface* surf = nullptr;
-    for (auto it = offers_.begin(); it != offers_.end(); ++it)
-        if (it->name == name && it->w == w && it->h == h) {
-            surf = it->surface;
-            offers_.erase(it);
-            break;
+    for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+        if (it->made.name != name || it->made.w != w || it->made.h != h) continue;
+        Ahead a = std::move(*it);
+        ahead_.erase(it);
+        if (a.made.opaque != opaque) break;  // drawn otherwise than guessed: made anew below
+        while (uploadBand(a)) {
         }
-    if (!surf) surf = rasterise(svg, w, h);
-    if (!surf) return nullptr;
-    // The art's height rounds to a row more or less than the view's: the last row repeats.
-    const uint32_t fill = opaque ? 0xFF000000u : 0;
-    auto base =
-        std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(w) * static_cast<size_t>(h));
-    SDL_LockSurface(surf);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(surf->pixels) + std::min(y, surf->h - 1) * surf->pitch);
-        for (int x = 0; x < w; ++x)
-            (*base)[static_cast<size_t>(y * w + x)] = row[std::min(x, surf->w - 1)] | fill;
+        if (a.textures.size() != 1 + 2 * a.made.steps.size()) break;
+        plain_ = std::move(a.textures[0]);
+        for (size_t k = 0; k < a.made.steps.size(); ++k) {
+            const Made::Step& st = a.made.steps[k];
+            Held& held = held_.emplace_back(Held{st.bucket, packed(st.colour), {}, {}});
+            held.step.bucket = st.bucket;
+            held.step.colour = packed(st.colour);
+            held.step.combined = std::move(a.textures[1 + 2 * k]);
+            held.step.vignette = std::move(a.textures[2 + 2 * k]);
+        }
+        base_ = std::make_shared<const std::vector<uint32_t>>(std::move(a.made.pixels));
+        return plain_.get();
     }
-    SDL_UnlockSurface(surf);
+    SDL_Surface* surf = rasterise(svg, w, h);
+    if (!surf) return nullptr;
+    auto base = std::make_shared<std::vector<uint32_t>>();
+    copyRows(surf, w, h, opaque ? 0xFF000000u : 0, *base);
     SDL_FreeSurface(surf);
     plain_ = viewTexture(r_, base->data(), w, h, opaque);
     base_ = std::move(base);
     return plain_.get();
 }
-
-namespace {
-uint32_t packed(SDL_Color c) {
-    return (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
-}
-}  // namespace
 
 // The background with step `bucket` of the vignette in, and the vignette alone: the same
 // darkness the stretched small raster gave, its texels filtered bilinearly.

@@ -33,8 +33,30 @@ class ScreenLayer {
     // The art at exactly w x h pixels (RGBA32); null when it cannot be read or is of another
     // shape (a stretched background is the general image path's). Safe on any thread.
     static SDL_Surface* rasterise(const std::string& svg, int w, int h);
-    // A raster made ahead (rasterise) for a scene to come; taken over (and freed) by this.
-    void offer(const std::string& name, int w, int h, SDL_Surface* surface);
+    struct Pixels {
+        std::vector<uint32_t> combined, vignette;
+    };
+    // A background made ahead for a scene to come: its pixels as the layer draws them (opaque
+    // when only its last row and column are part-covered) and its held vignette steps.
+    struct Made {
+        std::string name;  // empty when the art could not be rasterised
+        int w = 0, h = 0;
+        bool opaque = false;
+        std::vector<uint32_t> pixels;
+        struct Step {
+            int bucket;
+            SDL_Color colour;
+            Pixels px;
+        };
+        std::vector<Step> steps;
+    };
+    // Safe on any thread.
+    static Made make(const std::string& name, const std::string& svg, int w, int h,
+                     const std::vector<int>& held, SDL_Color colour);
+    void offer(Made made);
+    // Once a frame: a band of what was offered goes into its textures, so that taking it up
+    // in a scene's first frame uploads nothing.
+    void advance();
     // Whether the background `name` at w x h is at hand: current, kept or offered.
     bool has(const std::string& name, int w, int h) const;
 
@@ -63,9 +85,6 @@ class ScreenLayer {
         TexturePtr combined, vignette;
         uint64_t used = 0;
     };
-    struct Pixels {
-        std::vector<uint32_t> combined, vignette;
-    };
     struct Held {
         int bucket;
         uint32_t colour;
@@ -86,12 +105,15 @@ class ScreenLayer {
     uint64_t clock_ = 0, composed_ = 0;
     Pixels scratch_;
     std::vector<Held> held_;
-    struct Offer {
-        std::string name;
-        int w, h;
-        SDL_Surface* surface;
+    struct Ahead {
+        Made made;
+        std::vector<TexturePtr> textures;  // the background, then each step's two
+        int rows = 0;                      // uploaded, over all of them in turn
     };
-    std::vector<Offer> offers_;
+    std::vector<Ahead> ahead_;
+    bool uploadBand(Ahead& a);  // false once all is up
+    static void copyRows(SDL_Surface* surf, int w, int h, uint32_t fill,
+                         std::vector<uint32_t>& out);
     struct Recent {
         std::string name;
         int w, h;

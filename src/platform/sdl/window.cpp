@@ -38,8 +38,8 @@ struct GameWindow::Impl {
     uint64_t seenLoads = ~0ull;
     int framesInScene = 0;
     std::vector<int> toPrepare;
-    std::set<std::tuple<int, int, int>> prepared;              // scene, width, height
-    std::map<std::tuple<int, int, int>, std::string> layerOf;  // its full-screen layer
+    std::set<std::tuple<int, int, int>> prepared;                      // scene, width, height
+    std::map<std::tuple<int, int, int>, PreparedArt::Wanted> layerOf;  // its full-screen layer
     std::future<PreparedArt> job;
     size_t adoptedAhead = 0;
 
@@ -156,9 +156,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
     const WindowGeometry g = initialGeometry(options);
     // Hidden until its first frame is drawn: a start that stops before (the content is broken,
     // the first scene does not build) shows no window.
-    impl->window = SDL_CreateWindow(options.title.c_str(), g.x, g.y, g.w, g.h,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        SDL_WINDOW_HIDDEN);
+    impl->window =
+        SDL_CreateWindow(options.title.c_str(), g.x, g.y, g.w, g.h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!impl->window) {
         error = SDL_GetError();
         return nullptr;
@@ -241,18 +241,22 @@ void GameWindow::ahead(World& world, int width, int height) {
         if (!s.prepared.insert({next, width, height}).second) {
             // Its sprites stay in the cache; its layer only while the renderer keeps it.
             auto known = s.layerOf.find({next, width, height});
-            if (known == s.layerOf.end() || known->second.empty()) continue;
-            Letterbox lb = Letterbox::fit(width, height);
-            if (s.canvas->layer().has(known->second, lb.viewWidth, lb.viewHeight)) continue;
-            wanted.layer = known->second;
-            wanted.viewW = lb.viewWidth;
-            wanted.viewH = lb.viewHeight;
+            if (known == s.layerOf.end() || known->second.layer.empty()) continue;
+            if (s.canvas->layer().has(known->second.layer, known->second.viewW,
+                                      known->second.viewH))
+                continue;
+            wanted = known->second;
         } else {
             World scratch;
             scratch.setScenes(world.scenes());
             scratch.buildSceneDry(next);
             wanted = PreparedArt::collect(scratch, width, height, true);
-            s.layerOf[{next, width, height}] = wanted.layer;
+            PreparedArt::Wanted& layer = s.layerOf[{next, width, height}];
+            layer.layer = wanted.layer;
+            layer.viewW = wanted.viewW;
+            layer.viewH = wanted.viewH;
+            layer.layerHeld = wanted.layerHeld;
+            layer.layerHeldColour = wanted.layerHeldColour;
         }
         s.job = std::async(std::launch::async,
                            [w = std::move(wanted)] { return PreparedArt::rasterise(w); });

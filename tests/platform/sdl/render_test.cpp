@@ -806,6 +806,46 @@ TEST(ScreenLayerSteps, HeldStepsStayReadyThroughADrag) {
     SDL_FreeSurface(target);
 }
 
+// A background made ahead (on a worker) and offered goes up in bands over the frames before its
+// scene; taking it up then composes and rasterises nothing, and it draws as one made on the spot.
+TEST(ScreenLayerSteps, BackgroundMadeAheadIsTakenUpAsIs) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 195, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)"
+        R"(<rect width="90" height="195" fill="#7B5CFA"/><circle cx="45" cy="90" r="30" fill="#4FC3F7"/></svg>)";
+    const SDL_Color plum{74, 43, 143, 128};
+    auto shown = [&](SDL_Texture* t) {
+        SDL_RenderCopy(r, t, nullptr, nullptr);
+        return std::vector<uint32_t>(static_cast<const uint32_t*>(target->pixels),
+                                     static_cast<const uint32_t*>(target->pixels) + 90 * 195);
+    };
+    std::vector<uint32_t> ahead, onTheSpot;
+    {
+        sdl::ScreenLayer layer(r);
+        sdl::ScreenLayer::Made made = sdl::ScreenLayer::make("bg", svg, 90, 195, {106, 130}, plum);
+        ASSERT_EQ(made.name, "bg");
+        EXPECT_TRUE(made.opaque);
+        layer.offer(std::move(made));
+        EXPECT_TRUE(layer.has("bg", 90, 195));
+        for (int frame = 0; frame < 3; ++frame) layer.advance();  // part of it up, not all
+        ASSERT_NE(layer.plain("bg", "not read", 90, 195), nullptr);
+        ASSERT_TRUE(layer.vignetted(106, plum).combined);
+        ahead = shown(layer.vignetted(130, plum).combined);
+        EXPECT_EQ(layer.composed(), 0u) << "a step was composed on the spot";
+    }
+    {
+        sdl::ScreenLayer layer(r);
+        ASSERT_NE(layer.plain("bg", svg, 90, 195), nullptr);
+        onTheSpot = shown(layer.vignetted(130, plum).combined);
+    }
+    EXPECT_EQ(ahead, onTheSpot);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 // Going back to a scene takes its layer up again: the textures of the last few backgrounds are
 // kept (not rasterised anew), and what is at hand is known, so a later visit can be prepared.
 TEST(ScreenLayerSteps, RecentBackgroundsComeBackAsTheyWere) {
