@@ -765,112 +765,101 @@ TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
 namespace wyr {
 namespace {
 
+// A view of 90 x 195 on SDL's software renderer, and a background with a disc for the layer.
+class ScreenLayerSteps : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(target_, nullptr);
+        r_ = SDL_CreateSoftwareRenderer(target_);
+        ASSERT_NE(r_, nullptr);
+    }
+    void TearDown() override {
+        if (r_) SDL_DestroyRenderer(r_);
+        if (target_) SDL_FreeSurface(target_);
+    }
+    // The view with texture t copied over it.
+    std::vector<uint32_t> shown(SDL_Texture* t) {
+        SDL_RenderCopy(r_, t, nullptr, nullptr);
+        const auto* px = static_cast<const uint32_t*>(target_->pixels);
+        return std::vector<uint32_t>(px, px + kW * kH);
+    }
+    static std::string svg(const char* fill = "#7B5CFA") {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)") +
+               R"(<rect width="90" height="195" fill=")" + fill +
+               R"("/><circle cx="45" cy="90" r="30" fill="#4FC3F7"/></svg>)";
+    }
+    static constexpr int kW = 90, kH = 195;
+    static constexpr SDL_Color kPlum{74, 43, 143, 128};
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* r_ = nullptr;
+};
+
 // The steps a vignette comes back to (its rest and its flash) stay ready however many others a
 // slider drag goes through, and look like steps composed when asked for.
-TEST(ScreenLayerSteps, HeldStepsStayReadyThroughADrag) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 195, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(r, nullptr);
-    const std::string svg =
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)"
-        R"(<rect width="90" height="195" fill="#7B5CFA"/><circle cx="45" cy="90" r="30" fill="#4FC3F7"/></svg>)";
-    const SDL_Color plum{74, 43, 143, 128};
+TEST_F(ScreenLayerSteps, HeldStepsStayReadyThroughADrag) {
     std::vector<uint32_t> held, asked;
-    auto shown = [&](SDL_Texture* t, std::vector<uint32_t>& out) {
-        SDL_RenderCopy(r, t, nullptr, nullptr);
-        out.assign(static_cast<const uint32_t*>(target->pixels),
-                   static_cast<const uint32_t*>(target->pixels) + 90 * 195);
-    };
     {
-        sdl::ScreenLayer layer(r);
-        ASSERT_NE(layer.plain("bg", svg, 90, 195), nullptr);
-        layer.hold({106, 130}, plum);
-        sdl::ScreenLayer::Vignetted rest = layer.vignetted(106, plum);
-        sdl::ScreenLayer::Vignetted flash = layer.vignetted(130, plum);
+        sdl::ScreenLayer layer(r_);
+        ASSERT_NE(layer.plain("bg", svg(), kW, kH), nullptr);
+        layer.hold({106, 130}, kPlum);
+        sdl::ScreenLayer::Vignetted rest = layer.vignetted(106, kPlum);
+        sdl::ScreenLayer::Vignetted flash = layer.vignetted(130, kPlum);
         ASSERT_TRUE(rest.combined && rest.vignette && flash.combined && flash.vignette);
-        for (int bucket = 107; bucket < 136; ++bucket) layer.vignetted(bucket, plum);
+        for (int bucket = 107; bucket < 136; ++bucket) layer.vignetted(bucket, kPlum);
         const uint64_t composed = layer.composed();
-        EXPECT_EQ(layer.vignetted(106, plum).combined, rest.combined);
-        EXPECT_EQ(layer.vignetted(130, plum).combined, flash.combined);
+        EXPECT_EQ(layer.vignetted(106, kPlum).combined, rest.combined);
+        EXPECT_EQ(layer.vignetted(130, kPlum).combined, flash.combined);
         EXPECT_EQ(layer.composed(), composed) << "a held step was composed again";
-        shown(flash.combined, held);
+        held = shown(flash.combined);
     }
     {
-        sdl::ScreenLayer layer(r);
-        ASSERT_NE(layer.plain("bg", svg, 90, 195), nullptr);
-        shown(layer.vignetted(130, plum).combined, asked);
+        sdl::ScreenLayer layer(r_);
+        ASSERT_NE(layer.plain("bg", svg(), kW, kH), nullptr);
+        asked = shown(layer.vignetted(130, kPlum).combined);
     }
     EXPECT_EQ(held, asked);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
 }
 
 // A background made ahead (on a worker) and offered goes up in bands over the frames before its
 // scene; taking it up then composes and rasterises nothing, and it draws as one made on the spot.
-TEST(ScreenLayerSteps, BackgroundMadeAheadIsTakenUpAsIs) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 195, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(r, nullptr);
-    const std::string svg =
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)"
-        R"(<rect width="90" height="195" fill="#7B5CFA"/><circle cx="45" cy="90" r="30" fill="#4FC3F7"/></svg>)";
-    const SDL_Color plum{74, 43, 143, 128};
-    auto shown = [&](SDL_Texture* t) {
-        SDL_RenderCopy(r, t, nullptr, nullptr);
-        return std::vector<uint32_t>(static_cast<const uint32_t*>(target->pixels),
-                                     static_cast<const uint32_t*>(target->pixels) + 90 * 195);
-    };
+TEST_F(ScreenLayerSteps, BackgroundMadeAheadIsTakenUpAsIs) {
     std::vector<uint32_t> ahead, onTheSpot;
     {
-        sdl::ScreenLayer layer(r);
-        sdl::ScreenLayer::Made made = sdl::ScreenLayer::make("bg", svg, 90, 195, {106, 130}, plum);
+        sdl::ScreenLayer layer(r_);
+        sdl::ScreenLayer::Made made =
+            sdl::ScreenLayer::make("bg", svg(), kW, kH, {106, 130}, kPlum);
         ASSERT_EQ(made.name, "bg");
         EXPECT_TRUE(made.opaque);
         layer.offer(std::move(made));
-        EXPECT_TRUE(layer.has("bg", 90, 195));
+        EXPECT_TRUE(layer.has("bg", kW, kH));
         for (int frame = 0; frame < 3; ++frame) layer.advance();  // part of it up, not all
-        ASSERT_NE(layer.plain("bg", "not read", 90, 195), nullptr);
-        ASSERT_TRUE(layer.vignetted(106, plum).combined);
-        ahead = shown(layer.vignetted(130, plum).combined);
+        ASSERT_NE(layer.plain("bg", "not read", kW, kH), nullptr);
+        ASSERT_TRUE(layer.vignetted(106, kPlum).combined);
+        ahead = shown(layer.vignetted(130, kPlum).combined);
         EXPECT_EQ(layer.composed(), 0u) << "a step was composed on the spot";
     }
     {
-        sdl::ScreenLayer layer(r);
-        ASSERT_NE(layer.plain("bg", svg, 90, 195), nullptr);
-        onTheSpot = shown(layer.vignetted(130, plum).combined);
+        sdl::ScreenLayer layer(r_);
+        ASSERT_NE(layer.plain("bg", svg(), kW, kH), nullptr);
+        onTheSpot = shown(layer.vignetted(130, kPlum).combined);
     }
     EXPECT_EQ(ahead, onTheSpot);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
 }
 
 // Going back to a scene takes its layer up again: the textures of the last few backgrounds are
 // kept (not rasterised anew), and what is at hand is known, so a later visit can be prepared.
-TEST(ScreenLayerSteps, RecentBackgroundsComeBackAsTheyWere) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 90, 195, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(r, nullptr);
-    auto svg = [](const char* fill) {
-        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="195">)") +
-               R"(<rect width="90" height="195" fill=")" + fill + R"("/></svg>)";
-    };
-    {
-        sdl::ScreenLayer layer(r);
-        SDL_Texture* question = layer.plain("question", svg("#7B5CFA"), 90, 195);
-        ASSERT_NE(question, nullptr);
-        ASSERT_NE(layer.plain("map", svg("#4FC3F7"), 90, 195), nullptr);
-        EXPECT_TRUE(layer.has("question", 90, 195));
-        EXPECT_FALSE(layer.has("question", 45, 97)) << "another size is another raster";
-        EXPECT_EQ(layer.plain("question", svg("#7B5CFA"), 90, 195), question);
-        for (const char* other : {"a", "b", "c"}) layer.plain(other, svg("#FFFFFF"), 90, 195);
-        EXPECT_FALSE(layer.has("question", 90, 195)) << "only the last few are kept";
-        EXPECT_FALSE(layer.has("map", 90, 195));
-    }
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
+TEST_F(ScreenLayerSteps, RecentBackgroundsComeBackAsTheyWere) {
+    sdl::ScreenLayer layer(r_);
+    SDL_Texture* question = layer.plain("question", svg(), kW, kH);
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(layer.plain("map", svg("#4FC3F7"), kW, kH), nullptr);
+    EXPECT_TRUE(layer.has("question", kW, kH));
+    EXPECT_FALSE(layer.has("question", 45, 97)) << "another size is another raster";
+    EXPECT_EQ(layer.plain("question", svg(), kW, kH), question);
+    for (const char* other : {"a", "b", "c"}) layer.plain(other, svg("#FFFFFF"), kW, kH);
+    EXPECT_FALSE(layer.has("question", kW, kH)) << "only the last few are kept";
+    EXPECT_FALSE(layer.has("map", kW, kH));
 }
 
 }  // namespace
