@@ -759,6 +759,43 @@ TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
     EXPECT_EQ(differ, 0);
 }
 
+// When the atlas is full it starts over, and the glyphs of a label are rasterised again: the
+// label then draws exactly as before (a glyph made again once moved right by its ink's edge).
+TEST_F(RenderTest, LabelsDrawTheSameAfterTheAtlasStartsOver) {
+    image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
+    GameObject& o = world().createObject("Label", canvas_);
+    o.size = {1000, 300};
+    o.setAnchoredPosition({0, 900});
+    Text& t = o.addComponent<Text>();
+    t.text = "Wavy <b>quilt</b> jam";
+    t.fontSize = 90;
+    draw();
+    std::vector<uint32_t> before;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) before.push_back(off_->pixel(x, y));
+    // Many see-through squares of their own art, under the label: more than the atlas holds.
+    std::vector<GameObject*> squares;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "square" + std::to_string(i);
+        std::ofstream(dir_ / "art" / (name + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+            << R"(<rect width="100" height="100" fill="#)" << std::hex << (0x100000 + i * 4099)
+            << R"(" fill-opacity="0.2"/></svg>)";
+        squares.push_back(
+            &image(name.c_str(), {0, -600}, {600, 600}, Color::hex(0xFFFFFF), name).gameObject());
+        squares.back()->setSiblingIndex(1);
+    }
+    draw();  // the label's glyphs are laid out after the squares' rasters filled the atlas
+    EXPECT_GT(off_->stats().glyphsMade, 0) << "the atlas did not start over";
+    for (GameObject* sq : squares) sq->setActive(false);
+    draw();
+    int differ = 0;
+    size_t i = 0;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) differ += before[i++] != off_->pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
 }  // namespace wyr
 
