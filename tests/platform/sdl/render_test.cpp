@@ -245,6 +245,18 @@ TEST_F(RenderTest, OutlineEnabledRingsAWorldSprite) {
     }
 }
 
+// An outlined sprite under an opaque card a little bigger than it still shows the ring that reaches
+// past the card: its rect being hidden does not hide what it draws.
+TEST_F(RenderTest, OutlineShowsAroundAnOpaqueCardOverItsRect) {
+    outlinedFigure({0, 0}, 300, 60).material.setFloat("_OutlineEnabled", 1);
+    GameObject& top = createCanvas(world(), "Top", 2);
+    image("Card", {0, 0}, {330, 330}, Color::hex(0x0000FF), "", &top);
+    draw();
+    EXPECT_TRUE(near(at({0, 0}), kBlue)) << "the card is on top";
+    for (Vec2 ring : {Vec2{185, 0}, Vec2{-185, 0}, Vec2{0, 185}, Vec2{0, -185}})
+        EXPECT_TRUE(near(at(ring), kGreen)) << ring.x << "," << ring.y;
+}
+
 TEST_F(RenderTest, TextInksInsideItsRectOnly) {
     image("paper", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF));
     GameObject& label = world().createObject("Label", canvas_);
