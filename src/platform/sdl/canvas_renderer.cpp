@@ -645,6 +645,10 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFl
     ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
     float intensity = fx && fx->enabled() ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;
     if (!opaque && intensity > 0.001f) return false;  // the combined raster is of opaque art
+    // Rasterising a whole screen on the spot is a hitch (100 ms at 1125 x 2436): on GL the layer
+    // is one made ahead or kept; anything else (a map tile that comes to fill the view) draws as
+    // an image. The software renderer (screenshots) has no frames to keep smooth.
+    if (!software_ && !layer_.has(base.img->sprite, lb_.viewWidth, lb_.viewHeight)) return false;
     SDL_Texture* plain =
         layer_.plain(base.img->sprite, *svg, lb_.viewWidth, lb_.viewHeight, opaque);
     if (!plain) return false;
