@@ -21,25 +21,13 @@
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
 #include "questions/StatisticSlider.h"
+#include "support/loopback.h"
 
 using namespace wyr;
 namespace rdb = wyr::remote_db;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A loopback port nothing listens on.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class StatsTest : public ::testing::Test {
   protected:
@@ -334,7 +322,7 @@ TEST_F(LaunchTest, StoreThatStaysSeesTheCount) {
 }
 
 TEST_F(StatsTest, UnreachableDatabaseReadsAndWritesNothingAndStillShows) {
-    connect("redis://127.0.0.1:" + std::to_string(closedPort()));
+    connect("redis://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()));
     questionScene(6);
     host.world().createObject("RootManager").addComponent<RootManager>();
     ASSERT_TRUE(runUntil([&] { return databaseErrors() == 1; }));

@@ -16,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/remote_db/redis_server.h"
 #include "platform/remote_db/remote_db.h"
+#include "support/loopback.h"
 #include "support/run_command.h"
 
 namespace wyr::remote_db {
@@ -209,15 +210,7 @@ class LyingServer {
   public:
     LyingServer(std::string header, std::string unit)
         : reply_(std::move(header)), unit_(std::move(unit)) {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(listen_, 4);
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        listen_ = testsupport::loopbackSocket(port_, 4);
         thread_ = std::thread([this] { serve(); });
     }
     ~LyingServer() {

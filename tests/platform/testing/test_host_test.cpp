@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/remote_db/remote_db.h"
+#include "support/loopback.h"
 
 namespace wyr {
 namespace {
@@ -23,25 +24,15 @@ using namespace std::chrono_literals;
 // Listens on 127.0.0.1 and never accepts: the kernel completes the connection, nothing replies.
 class SilentPort {
   public:
-    SilentPort() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 8);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-    }
+    SilentPort() : fd_(testsupport::loopbackSocket(port_, 8)) {}
     ~SilentPort() { close(fd_); }
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 
   private:
-    int fd_ = -1;
     int port_ = 0;
+    int fd_ = -1;
 };
 
 remote_db::Settings slowStore(const SilentPort& port, int replyTimeoutMs) {
