@@ -184,15 +184,30 @@ SDL_Surface* SpriteCache::rasterSurface(const std::string& svg, float w, int ste
     return surf;
 }
 
+// The art ends a fraction into the last row and column; that part-covered edge is dropped (less
+// than a pixel, stretched back when drawn) so full-bleed art has no faint seam.
+void SpriteCache::cropped(const SDL_Surface* surf, float w, float h, int& rw, int& rh) {
+    float k = static_cast<float>(surf->w) / w;
+    rw = std::clamp(static_cast<int>(std::floor(w * k + 0.05f)), 1, surf->w);
+    rh = std::clamp(static_cast<int>(std::floor(h * k + 0.05f)), 1, surf->h);
+}
+
+SDL_Surface* SpriteCache::rasterOf(std::string_view name, Sprite& s, int step) {
+    SDL_Surface* surf = rasterSurface(s.svg, s.w, step);
+    if (!surf) {
+        s.failed = true;
+        log::error("Unreadable sprite " + artDir_ + "/" + std::string(name) +
+                   ".svg: " + SDL_GetError());
+    }
+    return surf;
+}
+
 bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
     SDL_LockSurface(surf);
     auto* px = static_cast<const uint32_t*>(surf->pixels);
     int pitch = surf->pitch / 4;
-    // The art ends a fraction into the last row and column; drop that part-covered edge (less
-    // than a pixel, stretched back when drawn) so full-bleed art has no faint seam.
-    float k = static_cast<float>(surf->w) / w;
-    int rw = std::clamp(static_cast<int>(std::floor(w * k + 0.05f)), 1, surf->w);
-    int rh = std::clamp(static_cast<int>(std::floor(h * k + 0.05f)), 1, surf->h);
+    int rw = 0, rh = 0;
+    cropped(surf, w, h, rw, rh);
     r.region = {};
     r.own.reset();
     bool opaque = true;
@@ -223,14 +238,8 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
 }
 
 bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
-    SDL_Surface* surf = rasterSurface(s.svg, s.w, r.step);
-    if (!surf) {
-        s.failed = true;
-        log::error("Unreadable sprite " + artDir_ + "/" + std::string(name) +
-                   ".svg: " + SDL_GetError());
-        return false;
-    }
-    return upload(r, surf, s.w, s.h);
+    SDL_Surface* surf = rasterOf(name, s, r.step);
+    return surf && upload(r, surf, s.w, s.h);
 }
 
 void SpriteCache::adopt(const std::string& name, const std::string& svg, float w, float h, int step,
@@ -280,16 +289,9 @@ const std::string* SpriteCache::source(std::string_view name, float& w, float& h
 // 1 - the product of (1 - alpha) over the eight shifted copies, each sampled between pixels as
 // the linear filter would: drawn once, it blends as the eight copies did at full colour alpha.
 bool SpriteCache::makeOutline(std::string_view name, Sprite& s, Outline& o) {
-    SDL_Surface* surf = rasterSurface(s.svg, s.w, o.step);
-    if (!surf) {
-        s.failed = true;
-        log::error("Unreadable sprite " + artDir_ + "/" + std::string(name) +
-                   ".svg: " + SDL_GetError());
-        return false;
-    }
-    float k = static_cast<float>(surf->w) / s.w;
-    o.rw = std::clamp(static_cast<int>(std::floor(s.w * k + 0.05f)), 1, surf->w);
-    o.rh = std::clamp(static_cast<int>(std::floor(s.h * k + 0.05f)), 1, surf->h);
+    SDL_Surface* surf = rasterOf(name, s, o.step);
+    if (!surf) return false;
+    cropped(surf, s.w, s.h, o.rw, o.rh);
     const int rw = o.rw, rh = o.rh;
     // The alpha plane with a clear border a pixel wide, so the samples need no bounds checks.
     const int aw = rw + 2;

@@ -64,6 +64,10 @@ class SpriteCache {
         std::vector<Outline> outlines;  // the most recent few
     };
     Sprite& load(std::string_view name);
+    // The sprite's raster at `step`; null (the sprite marked failed, one error line) when
+    // unreadable.
+    SDL_Surface* rasterOf(std::string_view name, Sprite& s, int step);
+    static void cropped(const SDL_Surface* surf, float w, float h, int& rw, int& rh);
     bool rasterise(std::string_view name, Sprite& s, Raster& r);
     bool upload(Raster& r, SDL_Surface* surf, float w, float h);
     bool makeOutline(std::string_view name, Sprite& s, Outline& o);
