@@ -6,18 +6,12 @@
 #include <functional>
 #include <typeinfo>
 
+#include "platform/sdl/colour.h"
 #include "platform/ui/pointer.h"
 
 namespace wyr::sdl {
 
 namespace {
-
-SDL_Color toSdl(Color c, float alpha) {
-    auto ch = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
-    };
-    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
-}
 
 float lerp(float a, float b, float t) {
     return a * (1 - t) + b * t;  // exact at both ends, so neighbouring tiles meet exactly
@@ -249,6 +243,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
              static_cast<float>(lb_.offsetX + lb_.viewWidth),
              static_cast<float>(lb_.offsetY + lb_.viewHeight)};
     clip_ = view_;
+    cellEdges();
     current_ = nullptr;
     SDL_RenderSetClipRect(r_, nullptr);
     if (world.sceneLoads() != warmedLoads_) {
@@ -657,12 +652,10 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFl
         const SDL_Color colour = toSdl(fx->vignette.color, 1);
         if (!fx->vignette.held.empty()) {
             heldBuckets_.clear();
-            for (float held : fx->vignette.held)
-                heldBuckets_.push_back(
-                    static_cast<int>(std::lround(std::clamp(held, 0.f, 1.f) * 200)));
+            for (float held : fx->vignette.held) heldBuckets_.push_back(ScreenLayer::bucket(held));
             layer_.hold(heldBuckets_, colour);
         }
-        v = layer_.vignetted(static_cast<int>(std::lround(intensity * 200)), colour);
+        v = layer_.vignetted(ScreenLayer::bucket(intensity), colour);
         if (!v.combined || !v.vignette) return false;
     }
     // Under whatever is drawn on top the plain background goes, and the vignette over both;
@@ -729,14 +722,18 @@ Rect CanvasRenderer::drawnBounds(const Item& it) {
     return pixelBounds(it.m, local);
 }
 
-int CanvasRenderer::cellEdgeX(int c) const {
-    return lb_.offsetX +
-           static_cast<int>(std::lround(static_cast<double>(c) * lb_.viewWidth / kCellsX));
-}
-
-int CanvasRenderer::cellEdgeY(int r) const {
-    return lb_.offsetY +
-           static_cast<int>(std::lround(static_cast<double>(r) * lb_.viewHeight / kCellsY));
+// The pixel edges of the cells for the view: edgesX_[c] is where column c starts.
+void CanvasRenderer::cellEdges() {
+    edgesX_.resize(kCellsX + 1);
+    edgesY_.resize(kCellsY + 1);
+    for (int c = 0; c <= kCellsX; ++c)
+        edgesX_[static_cast<size_t>(c)] =
+            lb_.offsetX +
+            static_cast<int>(std::lround(static_cast<double>(c) * lb_.viewWidth / kCellsX));
+    for (int r = 0; r <= kCellsY; ++r)
+        edgesY_[static_cast<size_t>(r)] =
+            lb_.offsetY +
+            static_cast<int>(std::lround(static_cast<double>(r) * lb_.viewHeight / kCellsY));
 }
 
 void CanvasRenderer::markCells(const Rect& px) {
@@ -756,12 +753,19 @@ void CanvasRenderer::markCells(const Rect& px) {
 // Cells wholly inside an opaque draw's cover need no screen layer under it.
 void CanvasRenderer::hideCells(const Rect& cover) {
     if (area(cover) <= 0) return;
-    for (int r = 0; r < kCellsY; ++r) {
-        if (cellEdgeY(r) < cover.y0 || cellEdgeY(r + 1) > cover.y1) continue;
-        for (int c = 0; c < kCellsX; ++c)
-            if (cellEdgeX(c) >= cover.x0 && cellEdgeX(c + 1) <= cover.x1)
-                cells_[static_cast<size_t>(r * kCellsX + c)] = kHidden;
-    }
+    // The first cell starting at or after the cover's start, and the first ending past its end.
+    auto span = [](const std::vector<int>& edges, float from, float to, int& first, int& end) {
+        first =
+            static_cast<int>(std::lower_bound(edges.begin(), edges.end(), from) - edges.begin());
+        end =
+            static_cast<int>(std::upper_bound(edges.begin(), edges.end(), to) - edges.begin()) - 1;
+    };
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    span(edgesX_, cover.x0, cover.x1, c0, c1);
+    span(edgesY_, cover.y0, cover.y1, r0, r1);
+    for (int r = r0; r < r1; ++r)
+        std::fill(cells_.begin() + r * kCellsX + c0,
+                  cells_.begin() + r * kCellsX + std::max(c0, c1), kHidden);
 }
 
 // The cells in one of `states`, from a texture of the view's size, one texel a pixel; runs
@@ -772,8 +776,10 @@ void CanvasRenderer::drawCells(SDL_Texture* t, uint8_t states) {
     const int vx = lb_.offsetX, vy = lb_.offsetY, vw = lb_.viewWidth, vh = lb_.viewHeight;
     SDL_Color white{255, 255, 255, 255};
     auto emit = [&](int c0, int c1, int r0, int r1) {
-        float x0 = static_cast<float>(cellEdgeX(c0)), x1 = static_cast<float>(cellEdgeX(c1)),
-              y0 = static_cast<float>(cellEdgeY(r0)), y1 = static_cast<float>(cellEdgeY(r1));
+        float x0 = static_cast<float>(edgesX_[static_cast<size_t>(c0)]),
+              x1 = static_cast<float>(edgesX_[static_cast<size_t>(c1)]),
+              y0 = static_cast<float>(edgesY_[static_cast<size_t>(r0)]),
+              y1 = static_cast<float>(edgesY_[static_cast<size_t>(r1)]);
         quad(kPixels,
              {{x0, -y1, x1, -y0},
               (x0 - vx) / static_cast<float>(vw),
@@ -1128,7 +1134,7 @@ AtlasRegion CanvasRenderer::cornerMask(int radiusPx) {
 
 void CanvasRenderer::drawVignette(ScreenEffects& fx) {
     float intensity = std::clamp(fx.vignette.intensity, 0.f, 1.f);
-    int bucket = static_cast<int>(std::lround(intensity * 200));
+    int bucket = ScreenLayer::bucket(intensity);
     constexpr int kW = ScreenLayer::kVignetteW, kH = ScreenLayer::kVignetteH;
     if (!vignette_ || bucket != vignetteBucket_) {
         ScreenLayer::vignetteTexels(bucket, scratch_);

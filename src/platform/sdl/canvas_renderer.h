@@ -74,8 +74,8 @@ class CanvasRenderer {
     bool drawScreenLayer(const Item& base, World& world, bool overFlat);
     void markCells(const Rect& px);
     void hideCells(const Rect& cover);
-    int cellEdgeX(int c) const;
-    int cellEdgeY(int r) const;
+    void cellEdges();
+    std::vector<int> edgesX_, edgesY_;  // kCellsX + 1 and kCellsY + 1 pixel edges
     Rect drawnBounds(const Item& it);
     Rect imageBounds(const Item& it);
     void drawObject(const Item& it);

@@ -14,6 +14,7 @@
 
 #include "platform/engine/assets.h"
 #include "platform/sdl/canvas_renderer.h"
+#include "platform/sdl/colour.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art_impl.h"
@@ -104,14 +105,8 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
     // quantises and colours them).
     if (ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
         !wanted.layer.empty() && fx && !fx->vignette.held.empty()) {
-        auto ch = [](float v) {
-            return static_cast<uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
-        };
-        const Color c = fx->vignette.color;
-        wanted.layerHeldColour = ch(c.r) | ch(c.g) << 8 | ch(c.b) << 16 | ch(c.a) << 24;
-        for (float held : fx->vignette.held)
-            wanted.layerHeld.push_back(
-                static_cast<int>(std::lround(std::clamp(held, 0.f, 1.f) * 200)));
+        wanted.layerHeld = fx->vignette.held;
+        wanted.layerHeldColour = fx->vignette.color;
     }
     return wanted;
 }
@@ -166,10 +161,9 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
         art.impl_->layerSvg = sources[wanted.layer].svg;
         art.impl_->layerW = wanted.viewW;
         art.impl_->layerH = wanted.viewH;
-        art.impl_->layerHeld = wanted.layerHeld;
-        const uint32_t c = wanted.layerHeldColour;
-        art.impl_->layerHeldColour = {static_cast<Uint8>(c & 0xFF), static_cast<Uint8>(c >> 8),
-                                      static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 24)};
+        for (float held : wanted.layerHeld)
+            art.impl_->layerHeld.push_back(sdl::ScreenLayer::bucket(held));
+        art.impl_->layerHeldColour = sdl::toSdl(wanted.layerHeldColour);
         layerToDo = true;
     }
     std::vector<sdl::TextCache::GlyphKey> glyphs;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/math.h"
 #include "platform/engine/world.h"
 
 namespace wyr {
@@ -42,10 +43,9 @@ class PreparedArt {
         std::string
             layer;  // art that would be the full-screen layer, rasterised at the view's size
         int viewW = 0, viewH = 0;
-        // The vignette steps the scene holds (intensity x 200) and its colour (R, G, B, A from
-        // the low byte): composed with the layer.
-        std::vector<int> layerHeld;
-        uint32_t layerHeldColour = 0;
+        // The vignette intensities the scene holds, and its colour: composed with the layer.
+        std::vector<float> layerHeld;
+        Color layerHeldColour{0, 0, 0, 0};
     };
     // `hidden`: also what is switched off now (a scene built ahead shows it later).
     static Wanted collect(World& world, int width, int height, bool hidden = false);

@@ -7,6 +7,8 @@
 // Internal to platform/sdl (the canvas renderer uses it).
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -24,6 +26,10 @@ class ScreenLayer {
     // Darkness of step `bucket` (intensity x 200) on the kVignetteW x kVignetteH grid, as
     // white with alpha.
     static void vignetteTexels(int bucket, std::vector<uint32_t>& out);
+    // The step an intensity (0 to 1) is drawn at.
+    static int bucket(float intensity) {
+        return static_cast<int>(std::lround(std::clamp(intensity, 0.f, 1.f) * 200));
+    }
 
     explicit ScreenLayer(SDL_Renderer* renderer) : r_(renderer) {}
     ~ScreenLayer();
