@@ -581,7 +581,6 @@ void CanvasRenderer::skipCovered() {
             clips_.push_back({x0, y0, static_cast<int>(std::ceil(p.x1)) - x0,
                               static_cast<int>(std::ceil(p.y1)) - y0});
         }
-        ++counting_.clipped;
     }
 }
 

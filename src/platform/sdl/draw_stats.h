@@ -11,7 +11,6 @@ struct DrawStats {
     int drawn = 0;             // objects drawn
     int culled = 0;            // objects with something to draw, left out: wholly outside the view
     int covered = 0;           // objects left out: wholly under opaque ones drawn later
-    int clipped = 0;           // objects drawn only where opaque ones drawn later leave them seen
     bool screenLayer = false;  // the background went out as the one full-screen layer
     int glyphsMade = 0;        // glyphs rasterised in the frame (not made ahead)
 };

@@ -205,7 +205,7 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
         plain_ = std::move(a.textures[0]);
         for (size_t k = 0; k < a.made.steps.size(); ++k) {
             const Made::Step& st = a.made.steps[k];
-            Held& held = held_.emplace_back(Held{st.bucket, packed(st.colour), {}, {}});
+            Held& held = held_.emplace_back();
             held.step.bucket = st.bucket;
             held.step.colour = packed(st.colour);
             held.step.combined = std::move(a.textures[1 + 2 * k]);
@@ -279,9 +279,12 @@ void ScreenLayer::hold(const std::vector<int>& buckets, SDL_Color c) {
     const uint32_t colour = packed(c);
     for (int bucket : buckets) {
         bool known = false;
-        for (const Held& h : held_) known = known || (h.bucket == bucket && h.colour == colour);
+        for (const Held& h : held_)
+            known = known || (h.step.bucket == bucket && h.step.colour == colour);
         if (known) continue;
-        Held& h = held_.emplace_back(Held{bucket, colour, {}, {}});
+        Held& h = held_.emplace_back();
+        h.step.bucket = bucket;
+        h.step.colour = colour;
         std::shared_ptr<const std::vector<uint32_t>> base = base_;
         const int w = w_, hgt = h_;
         h.composing = std::async(std::launch::async, [base, w, hgt, bucket, c] {
@@ -301,8 +304,6 @@ void ScreenLayer::hold(const std::vector<int>& buckets, SDL_Color c) {
 
 void ScreenLayer::takeIn(Held& h) {
     Pixels px = h.composing.get();
-    h.step.bucket = h.bucket;
-    h.step.colour = h.colour;
     h.step.combined = viewTexture(r_, px.combined.data(), w_, h_, true);
     h.step.vignette = viewTexture(r_, px.vignette.data(), w_, h_, false);
     ++composed_;
@@ -312,7 +313,7 @@ ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
     if (!plain_ || !opaque_) return {};
     const uint32_t colour = packed(c);
     for (Held& h : held_)
-        if (h.bucket == bucket && h.colour == colour) {
+        if (h.step.bucket == bucket && h.step.colour == colour) {
             if (h.composing.valid()) takeIn(h);  // wanted before it was taken in: wait for it
             if (h.step.combined && h.step.vignette)
                 return {h.step.combined.get(), h.step.vignette.get()};

@@ -92,10 +92,8 @@ class ScreenLayer {
         uint64_t used = 0;
     };
     struct Held {
-        int bucket;
-        uint32_t colour;
+        Step step;                      // its bucket and colour from the start, textures once in
         std::future<Pixels> composing;  // valid until taken in
-        Step step;
     };
     static void compose(const std::vector<uint32_t>& base, int w, int h, int bucket, SDL_Color c,
                         Pixels& out);
