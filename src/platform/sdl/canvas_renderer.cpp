@@ -84,8 +84,9 @@ constexpr Affine2 kPixels{1, 0, 0, -1, 0, 0};
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, const std::string& assetDir,
-                               const std::string& fontDir)
+                               const std::string& fontDir, bool ownShader)
     : r_(renderer),
+      ownShader_(ownShader),
       atlas_(renderer),
       sprites_(renderer, atlas_, assetDir + "/art"),
       text_(atlas_, fontDir),
@@ -124,12 +125,23 @@ void CanvasRenderer::flush() {
             float area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
             counting_.pixels += area * shownFraction(box, clip_);
         }
-        SDL_RenderGeometry(r_, current_, verts_.data(), static_cast<int>(verts_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
+        if (glFrame_)
+            gl_->draw(current_, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                      static_cast<int>(indices_.size()));
+        else
+            SDL_RenderGeometry(r_, current_, verts_.data(), static_cast<int>(verts_.size()),
+                               indices_.data(), static_cast<int>(indices_.size()));
         ++counting_.batches;
     }
     verts_.clear();
     indices_.clear();
+}
+
+void CanvasRenderer::setClip(const SDL_Rect* r) {
+    if (glFrame_)
+        gl_->clip(r);
+    else
+        SDL_RenderSetClipRect(r_, r);
 }
 
 void CanvasRenderer::quad(const Affine2& m, const Piece& p, SDL_Color c, int tiles) {
@@ -245,7 +257,28 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     clip_ = view_;
     cellEdges();
     current_ = nullptr;
-    SDL_RenderSetClipRect(r_, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r_, &outW, &outH);
+    // Software GL compiles SDL's shaders for the first frames anyway; ours is built once the
+    // start screen idles.
+    if (!software_ && ownShader_ && !gl_ && frame_ >= kWarmFrame) {
+        gl_ = GlDraw::open(r_);
+        ownShader_ = gl_ != nullptr;
+    }
+    ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
+    const bool vignette = fx && fx->enabled() && fx->vignette.intensity > 0.001f;
+    glFrame_ = gl_ != nullptr;
+    if (glFrame_) {
+        GlDraw::Vignette v;
+        if (vignette) {
+            v.bucket = ScreenLayer::bucket(fx->vignette.intensity);
+            v.colour = toSdl(fx->vignette.color, 1);
+            v.view = {lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
+        }
+        gl_->begin(outW, outH, v);
+    } else {
+        SDL_RenderSetClipRect(r_, nullptr);
+    }
     if (world.sceneLoads() != warmedLoads_) {
         warmedLoads_ = world.sceneLoads();
         warmHiddenSprites(world);
@@ -279,19 +312,26 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         ++first;
         while (first < items_.size() && items_[first].skip) ++first;
     }
-    SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(r_);
+    if (glFrame_) {
+        gl_->clear(clear);
+    } else {
+        SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(r_);
+    }
     if (clear.r || clear.g || clear.b) {  // the letterbox stays black
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-        int tw = 0, th = 0;
-        SDL_GetRendererOutputSize(r_, &tw, &th);
-        const SDL_Rect bars[4] = {{0, 0, tw, lb_.offsetY},
-                                  {0, lb_.offsetY + lb_.viewHeight, tw, th},
-                                  {0, 0, lb_.offsetX, th},
-                                  {lb_.offsetX + lb_.viewWidth, 0, tw, th}};
-        for (const SDL_Rect& b : bars)
-            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r_, &b);
-    } else if (frame_ == kWarmFrame) {
+        const SDL_Rect bars[4] = {{0, 0, outW, lb_.offsetY},
+                                  {0, lb_.offsetY + lb_.viewHeight, outW, outH},
+                                  {0, 0, lb_.offsetX, outH},
+                                  {lb_.offsetX + lb_.viewWidth, 0, outW, outH}};
+        for (const SDL_Rect& b : bars) {
+            if (b.w <= 0 || b.h <= 0) continue;
+            if (glFrame_)
+                gl_->fill(b, {0, 0, 0, 255});
+            else
+                SDL_RenderFillRect(r_, &b);
+        }
+    } else if (frame_ == kWarmFrame && !glFrame_) {
         // Software GL compiles its shader for plain fills at the first one (about 5 ms): without
         // this, in the first frame of the first scene that clears to a colour. One fill off the
         // target, in an early frame with nothing else to do, compiles it there.
@@ -300,7 +340,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         SDL_RenderFillRect(r_, &off);
     }
     SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
-    SDL_RenderSetClipRect(r_, &view);
+    setClip(&view);
     if (first < items_.size() && drawScreenLayer(items_[first], world, overFlat)) {
         items_[first].skip = true;
         ++counting_.drawn;
@@ -317,25 +357,28 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         for (int k = it.clipFrom; k < it.clipFrom + it.clipCount; ++k) {
             flush();
             const SDL_Rect& c = clips_[static_cast<size_t>(k)];
-            SDL_RenderSetClipRect(r_, &c);
+            setClip(&c);
             clip_ = {static_cast<float>(c.x), static_cast<float>(c.y),
                      static_cast<float>(c.x + c.w), static_cast<float>(c.y + c.h)};
             drawObject(it);
         }
         flush();
-        SDL_RenderSetClipRect(r_, &view);
+        setClip(&view);
         clip_ = view_;
     }
     flush();
-    if (ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
-        fx && fx->enabled() && fx->vignette.intensity > 0.001f) {
+    if (vignette && !glFrame_) {  // GL puts it on every fragment as it is drawn
         if (vignetteCells_)
             drawCells(layerVignette_, kUnder | kHidden);
         else
             drawVignette(*fx);
     }
     flush();
-    SDL_RenderSetClipRect(r_, nullptr);
+    if (glFrame_)
+        gl_->end();
+    else
+        SDL_RenderSetClipRect(r_, nullptr);
+    glFrame_ = false;
     if (frame_ % 120 == 0) text_.prune(frame_);
     counting_.textures = static_cast<int>(atlas_.pageCount());
     counting_.screens = counting_.pixels / std::max(1.f, area(view_));
@@ -637,7 +680,9 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFl
     const std::string* svg = sprites_.source(base.img->sprite, sw, sh);
     if (!svg) return false;
     ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
-    float intensity = fx && fx->enabled() ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;
+    // Our GL shader darkens every fragment itself: the layer is the plain background.
+    float intensity =
+        fx && fx->enabled() && !glFrame_ ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;
     if (!opaque && intensity > 0.001f) return false;  // the combined raster is of opaque art
     // Rasterising a whole screen on the spot is a hitch (100 ms at 1125 x 2436): on GL the layer
     // is one made ahead or kept; anything else (a map tile that comes to fill the view) draws as

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 
 #include "platform/sdl/atlas.h"
 #include "platform/sdl/draw_stats.h"
+#include "platform/sdl/gl_draw.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/screen_layer.h"
 #include "platform/sdl/sprite_cache.h"
@@ -30,11 +32,15 @@ namespace wyr::sdl {
 
 class CanvasRenderer {
   public:
-    CanvasRenderer(SDL_Renderer* renderer, const std::string& assetDir, const std::string& fontDir);
+    // `ownShader`: on SDL's GL renderer, draw through GlDraw (the vignette in the same fill).
+    CanvasRenderer(SDL_Renderer* renderer, const std::string& assetDir, const std::string& fontDir,
+                   bool ownShader = true);
 
     // Clears the whole target and draws every active canvas of the world in drawing order.
     void draw(World& world, int width, int height);
     const DrawStats& stats() const { return stats_; }
+    // Whether the vignette goes on in the shader (GL): its steps need no rasters made ahead.
+    bool vignetteInShader() const { return !software_ && ownShader_; }
     const Letterbox& letterbox() const { return lb_; }
     ScreenLayer& layer() { return layer_; }
     SpriteCache& sprites() { return sprites_; }
@@ -98,10 +104,14 @@ class CanvasRenderer {
     bool copy(const Affine2& m, const Piece& p, SDL_Color c);
     int tilesFor(const Affine2& m, const Rect& r, SDL_Texture* t) const;
     void flush();
+    void setClip(const SDL_Rect* r);
     AtlasRegion cornerMask(int radiusPx);
 
     SDL_Renderer* r_;
     bool software_ = false;
+    bool ownShader_ = true;
+    std::unique_ptr<GlDraw> gl_;
+    bool glFrame_ = false;  // this frame goes through gl_
     Atlas atlas_;
     SpriteCache sprites_;
     TextCache text_;

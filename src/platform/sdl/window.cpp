@@ -251,6 +251,7 @@ void GameWindow::ahead(World& world, int width, int height) {
             scratch.setScenes(world.scenes());
             scratch.buildSceneDry(next);
             wanted = PreparedArt::collect(scratch, width, height, true);
+            if (s.canvas->vignetteInShader()) wanted.layerHeld.clear();
             PreparedArt::Wanted& layer = s.layerOf[{next, width, height}];
             layer.layer = wanted.layer;
             layer.viewW = wanted.viewW;

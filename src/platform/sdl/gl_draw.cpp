@@ -1,0 +1,444 @@
+#include "platform/sdl/gl_draw.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "platform/engine/log.h"
+#include "platform/sdl/atlas.h"
+
+namespace wyr::sdl {
+
+namespace {
+
+// The vignette's darkness as ScreenLayer::vignetteTexels has it, worked out per fragment.
+const char* kVertex = R"(#version 110
+attribute vec2 aPos;
+attribute vec4 aColour;
+attribute vec2 aUv;
+uniform vec2 uScale;
+uniform vec2 uUvScale;
+varying vec4 vColour;
+varying vec2 vUv;
+void main() {
+    vColour = aColour;
+    vUv = aUv * uUvScale;
+    gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 110
+uniform sampler2D uTex;
+uniform float uTextured;
+uniform vec4 uView;
+uniform float uK;
+uniform vec4 uVignette;
+varying vec4 vColour;
+varying vec2 vUv;
+void main() {
+    vec4 c = vColour;
+    if (uTextured > 0.5) c *= texture2D(uTex, vUv);
+    if (uK > 0.0) {
+        vec2 d = abs((gl_FragCoord.xy - uView.xy) * uView.zw - 0.5) * (2.0 * uK);
+        c.rgb = mix(c.rgb, uVignette.rgb, clamp(dot(d, d), 0.0, 1.0) * uVignette.a);
+    }
+    gl_FragColor = c;
+}
+)";
+
+template <class Fn>
+bool load(Fn& fn, const char* name) {
+    fn = reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
+    return fn != nullptr;
+}
+
+}  // namespace
+
+struct GlDraw::Impl {
+    SDL_Renderer* r = nullptr;
+    int outW = 0, outH = 0;
+
+    void(APIENTRY* Enable)(GLenum) = nullptr;
+    void(APIENTRY* Disable)(GLenum) = nullptr;
+    GLboolean(APIENTRY* IsEnabled)(GLenum) = nullptr;
+    void(APIENTRY* GetIntegerv)(GLenum, GLint*) = nullptr;
+    void(APIENTRY* GetFloatv)(GLenum, GLfloat*) = nullptr;
+    void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void(APIENTRY* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void(APIENTRY* Clear)(GLbitfield) = nullptr;
+    void(APIENTRY* DrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+    void(APIENTRY* EnableClientState)(GLenum) = nullptr;
+    void(APIENTRY* DisableClientState)(GLenum) = nullptr;
+    PFNGLBLENDFUNCSEPARATEPROC BlendFuncSeparate = nullptr;
+    PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
+    PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+    PFNGLCREATESHADERPROC CreateShader = nullptr;
+    PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+    PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+    PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
+    PFNGLDELETESHADERPROC DeleteShader = nullptr;
+    PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+    PFNGLATTACHSHADERPROC AttachShader = nullptr;
+    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
+    PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+    PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog = nullptr;
+    PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+    PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
+    PFNGLUNIFORM1IPROC Uniform1i = nullptr;
+    PFNGLUNIFORM1FPROC Uniform1f = nullptr;
+    PFNGLUNIFORM2FPROC Uniform2f = nullptr;
+    PFNGLUNIFORM4FPROC Uniform4f = nullptr;
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
+    PFNGLDISABLEVERTEXATTRIBARRAYPROC DisableVertexAttribArray = nullptr;
+
+    bool loadAll() {
+        return load(Enable, "glEnable") && load(Disable, "glDisable") &&
+               load(IsEnabled, "glIsEnabled") && load(GetIntegerv, "glGetIntegerv") &&
+               load(GetFloatv, "glGetFloatv") && load(Scissor, "glScissor") &&
+               load(Viewport, "glViewport") && load(ClearColor, "glClearColor") &&
+               load(Clear, "glClear") && load(DrawElements, "glDrawElements") &&
+               load(EnableClientState, "glEnableClientState") &&
+               load(DisableClientState, "glDisableClientState") &&
+               load(BlendFuncSeparate, "glBlendFuncSeparate") &&
+               load(ActiveTexture, "glActiveTexture") && load(BindBuffer, "glBindBuffer") &&
+               load(CreateShader, "glCreateShader") && load(ShaderSource, "glShaderSource") &&
+               load(CompileShader, "glCompileShader") && load(GetShaderiv, "glGetShaderiv") &&
+               load(GetShaderInfoLog, "glGetShaderInfoLog") &&
+               load(DeleteShader, "glDeleteShader") && load(CreateProgram, "glCreateProgram") &&
+               load(AttachShader, "glAttachShader") &&
+               load(BindAttribLocation, "glBindAttribLocation") &&
+               load(LinkProgram, "glLinkProgram") && load(GetProgramiv, "glGetProgramiv") &&
+               load(GetProgramInfoLog, "glGetProgramInfoLog") &&
+               load(DeleteProgram, "glDeleteProgram") && load(UseProgram, "glUseProgram") &&
+               load(GetUniformLocation, "glGetUniformLocation") && load(Uniform1i, "glUniform1i") &&
+               load(Uniform1f, "glUniform1f") && load(Uniform2f, "glUniform2f") &&
+               load(Uniform4f, "glUniform4f") &&
+               load(VertexAttribPointer, "glVertexAttribPointer") &&
+               load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+               load(DisableVertexAttribArray, "glDisableVertexAttribArray");
+    }
+
+    GLuint program = 0;
+    GLint uScale = -1, uUvScale = -1, uTex = -1, uTextured = -1, uView = -1, uK = -1,
+          uVignette = -1;
+
+    GLuint compile(GLenum type, const char* src) {
+        GLuint s = CreateShader(type);
+        ShaderSource(s, 1, &src, nullptr);
+        CompileShader(s);
+        GLint ok = 0;
+        GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char msg[512] = {};
+            GetShaderInfoLog(s, sizeof msg - 1, nullptr, msg);
+            log::warning(std::string("GL draw: shader does not compile: ") + msg);
+            DeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+
+    bool build() {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+        if (!vs || !fs) {
+            if (vs) DeleteShader(vs);
+            if (fs) DeleteShader(fs);
+            return false;
+        }
+        program = CreateProgram();
+        AttachShader(program, vs);
+        AttachShader(program, fs);
+        // Generic attribute 0 stands for the vertex position in a compatibility context.
+        BindAttribLocation(program, 0, "aPos");
+        BindAttribLocation(program, 1, "aColour");
+        BindAttribLocation(program, 2, "aUv");
+        LinkProgram(program);
+        DeleteShader(vs);
+        DeleteShader(fs);
+        GLint ok = 0;
+        GetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char msg[512] = {};
+            GetProgramInfoLog(program, sizeof msg - 1, nullptr, msg);
+            log::warning(std::string("GL draw: shader does not link: ") + msg);
+            return false;
+        }
+        uScale = GetUniformLocation(program, "uScale");
+        uUvScale = GetUniformLocation(program, "uUvScale");
+        uTex = GetUniformLocation(program, "uTex");
+        uTextured = GetUniformLocation(program, "uTextured");
+        uView = GetUniformLocation(program, "uView");
+        uK = GetUniformLocation(program, "uK");
+        uVignette = GetUniformLocation(program, "uVignette");
+        return true;
+    }
+
+    // SDL's state, as it left it, for end().
+    struct Saved {
+        GLint program = 0, activeTexture = GL_TEXTURE0, arrayBuffer = 0, elementBuffer = 0;
+        GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ZERO, blendSrcA = GL_ONE, blendDstA = GL_ZERO;
+        GLint viewport[4] = {0, 0, 0, 0}, scissor[4] = {0, 0, 0, 0};
+        GLfloat clearColour[4] = {0, 0, 0, 0};
+        bool blend = false, scissorTest = false, vertexArray = false, colourArray = false,
+             texArray = false;
+    } saved;
+
+    // Software GL compiles a shader variant for each blend and sampling it meets (filter, and
+    // whether the texture's sides are powers of two), several ms each: a scene's first frame
+    // would pay for the ones it brings. One is drawn a frame, off the target, until all are in.
+    static constexpr int kWarmTextures = 4;  // linear, nearest; 2 x 2, then 3 x 3
+    SDL_Texture* warmTex[kWarmTextures] = {};
+    int warmNext = 0;
+    static constexpr int kWarmSteps = 2 * kWarmTextures + 2;
+    void warmStep(GlDraw& d) {
+        if (warmNext >= kWarmSteps) return;
+        const int step = warmNext++;
+        SDL_Texture* t = step < 2 * kWarmTextures ? warmTex[step / 2] : nullptr;
+        const SDL_BlendMode mode = step % 2 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        SDL_BlendMode before = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(r, &before);
+        if (t)
+            SDL_SetTextureBlendMode(t, mode);
+        else
+            SDL_SetRenderDrawBlendMode(r, mode);
+        const SDL_Vertex v[3] = {{{-8, -8}, {255, 255, 255, 255}, {0, 0}},
+                                 {{-4, -8}, {255, 255, 255, 255}, {1, 0}},
+                                 {{-8, -4}, {255, 255, 255, 255}, {0, 1}}};
+        const int idx[3] = {0, 1, 2};
+        d.draw(t, v, 3, idx, 3);
+        if (!t) SDL_SetRenderDrawBlendMode(r, before);
+        if (warmNext == kWarmSteps)
+            for (SDL_Texture*& w : warmTex) {
+                if (w) SDL_DestroyTexture(w);
+                w = nullptr;
+            }
+    }
+
+    // Ours, to skip calls that change nothing.
+    int blendMode = -1;
+    float uvW = -1, uvH = -1, textured = -1, k = 0;
+    SDL_Rect clipRect{0, 0, 0, 0};
+    bool clipOn = false;
+
+    void applyClip() {
+        if (!clipOn) {
+            Disable(GL_SCISSOR_TEST);
+            return;
+        }
+        Enable(GL_SCISSOR_TEST);
+        Scissor(clipRect.x, outH - clipRect.y - clipRect.h, clipRect.w, clipRect.h);
+    }
+
+    void blend(SDL_BlendMode mode) {
+        if (blendMode == static_cast<int>(mode)) return;
+        blendMode = static_cast<int>(mode);
+        if (mode == SDL_BLENDMODE_NONE) {
+            Disable(GL_BLEND);
+            return;
+        }
+        Enable(GL_BLEND);
+        // SDL's own factors for its blend modes, alpha kept as SDL keeps it.
+        switch (mode) {
+            case SDL_BLENDMODE_ADD:
+                BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case SDL_BLENDMODE_MOD:
+                BlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+                break;
+            default:
+                BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                  GL_ONE_MINUS_SRC_ALPHA);
+        }
+    }
+};
+
+std::unique_ptr<GlDraw> GlDraw::open(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (!r || SDL_GetRendererInfo(r, &info) != 0 || std::strcmp(info.name, "opengl") != 0)
+        return nullptr;
+    SDL_RenderFlush(r);
+    if (!SDL_GL_GetCurrentContext()) return nullptr;
+    // Without non-power-of-two textures SDL's are rectangle textures, which sampler2D cannot read.
+    if (!SDL_GL_ExtensionSupported("GL_ARB_texture_non_power_of_two")) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->r = r;
+    if (!impl->loadAll()) return nullptr;
+    GLint before = 0;
+    impl->GetIntegerv(GL_CURRENT_PROGRAM, &before);
+    const bool built = impl->build();
+    impl->UseProgram(static_cast<GLuint>(before));
+    if (!built) {
+        if (impl->program) impl->DeleteProgram(impl->program);
+        return nullptr;
+    }
+    for (int i = 0; i < Impl::kWarmTextures; ++i) {
+        const uint32_t white[9] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+        const int side = i < 2 ? 2 : 3;
+        SDL_Texture*& t = impl->warmTex[i];
+        t = SDL_CreateTexture(r, Atlas::kFormat, SDL_TEXTUREACCESS_STATIC, side, side);
+        if (!t) continue;
+        SDL_UpdateTexture(t, nullptr, white, side * 4);
+        SDL_SetTextureScaleMode(t, i % 2 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    return std::unique_ptr<GlDraw>(new GlDraw(std::move(impl)));
+}
+
+GlDraw::GlDraw(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+GlDraw::~GlDraw() {
+    for (SDL_Texture* w : impl_->warmTex)
+        if (w) SDL_DestroyTexture(w);
+    if (impl_->program && SDL_GL_GetCurrentContext()) impl_->DeleteProgram(impl_->program);
+}
+
+void GlDraw::begin(int outW, int outH, const Vignette& v) {
+    Impl& g = *impl_;
+    SDL_RenderFlush(g.r);
+    g.outW = outW;
+    g.outH = outH;
+    Impl::Saved& s = g.saved;
+    g.GetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    g.GetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    g.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
+    g.GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &s.elementBuffer);
+    g.GetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
+    g.GetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
+    g.GetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcA);
+    g.GetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstA);
+    g.GetIntegerv(GL_VIEWPORT, s.viewport);
+    g.GetIntegerv(GL_SCISSOR_BOX, s.scissor);
+    g.GetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColour);
+    s.blend = g.IsEnabled(GL_BLEND);
+    s.scissorTest = g.IsEnabled(GL_SCISSOR_TEST);
+    s.vertexArray = g.IsEnabled(GL_VERTEX_ARRAY);
+    s.colourArray = g.IsEnabled(GL_COLOR_ARRAY);
+    s.texArray = g.IsEnabled(GL_TEXTURE_COORD_ARRAY);
+
+    g.UseProgram(g.program);
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindBuffer(GL_ARRAY_BUFFER, 0);
+    g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    g.DisableClientState(GL_VERTEX_ARRAY);
+    g.DisableClientState(GL_COLOR_ARRAY);
+    g.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    g.EnableVertexAttribArray(0);
+    g.EnableVertexAttribArray(1);
+    g.EnableVertexAttribArray(2);
+    g.Viewport(0, 0, outW, outH);
+    g.Uniform2f(g.uScale, 2.f / static_cast<float>(std::max(outW, 1)),
+                2.f / static_cast<float>(std::max(outH, 1)));
+    g.Uniform1i(g.uTex, 0);
+    g.k = v.bucket > 0 ? static_cast<float>(v.bucket) / 200.f * 1.1f : 0.f;
+    g.Uniform1f(g.uK, g.k);
+    g.Uniform4f(g.uView, static_cast<float>(v.view.x),
+                static_cast<float>(outH - v.view.y - v.view.h),
+                1.f / static_cast<float>(std::max(v.view.w, 1)),
+                1.f / static_cast<float>(std::max(v.view.h, 1)));
+    g.Uniform4f(g.uVignette, v.colour.r / 255.f, v.colour.g / 255.f, v.colour.b / 255.f,
+                v.colour.a / 255.f);
+    g.blendMode = -1;
+    g.uvW = g.uvH = g.textured = -1;
+    g.clipOn = false;
+    g.applyClip();
+    g.warmStep(*this);
+}
+
+void GlDraw::end() {
+    Impl& g = *impl_;
+    const Impl::Saved& s = g.saved;
+    g.DisableVertexAttribArray(0);
+    g.DisableVertexAttribArray(1);
+    g.DisableVertexAttribArray(2);
+    if (s.vertexArray) g.EnableClientState(GL_VERTEX_ARRAY);
+    if (s.colourArray) g.EnableClientState(GL_COLOR_ARRAY);
+    if (s.texArray) g.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    g.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.arrayBuffer));
+    g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(s.elementBuffer));
+    g.ActiveTexture(static_cast<GLenum>(s.activeTexture));
+    g.UseProgram(static_cast<GLuint>(s.program));
+    g.BlendFuncSeparate(static_cast<GLenum>(s.blendSrcRgb), static_cast<GLenum>(s.blendDstRgb),
+                        static_cast<GLenum>(s.blendSrcA), static_cast<GLenum>(s.blendDstA));
+    if (s.blend)
+        g.Enable(GL_BLEND);
+    else
+        g.Disable(GL_BLEND);
+    g.Scissor(s.scissor[0], s.scissor[1], s.scissor[2], s.scissor[3]);
+    if (s.scissorTest)
+        g.Enable(GL_SCISSOR_TEST);
+    else
+        g.Disable(GL_SCISSOR_TEST);
+    g.Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    g.ClearColor(s.clearColour[0], s.clearColour[1], s.clearColour[2], s.clearColour[3]);
+}
+
+void GlDraw::clip(const SDL_Rect* r) {
+    impl_->clipOn = r != nullptr;
+    if (r) impl_->clipRect = *r;
+    impl_->applyClip();
+}
+
+void GlDraw::clear(SDL_Color c) {
+    Impl& g = *impl_;
+    g.Disable(GL_SCISSOR_TEST);
+    g.ClearColor(c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f);
+    g.Clear(GL_COLOR_BUFFER_BIT);
+    g.applyClip();
+}
+
+void GlDraw::fill(const SDL_Rect& r, SDL_Color c) {
+    // Two triangles, not a scissored clear: software GL clears part of a target with a shader
+    // of its own, compiled at the first one (about 5 ms).
+    Impl& g = *impl_;
+    const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y),
+                x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
+    const SDL_Vertex v[4] = {
+        {{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {0, 0}}, {{x1, y1}, c, {0, 0}}, {{x0, y1}, c, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_BlendMode before = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(g.r, &before);
+    SDL_SetRenderDrawBlendMode(g.r, SDL_BLENDMODE_NONE);
+    g.Uniform1f(g.uK, 0.f);  // plain colour, outside the view's vignette
+    const bool clipOn = g.clipOn;
+    g.clipOn = false;
+    g.applyClip();
+    draw(nullptr, v, 4, idx, 6);
+    g.Uniform1f(g.uK, g.k);
+    g.clipOn = clipOn;
+    g.applyClip();
+    SDL_SetRenderDrawBlendMode(g.r, before);
+}
+
+void GlDraw::draw(SDL_Texture* t, const SDL_Vertex* v, int count, const int* indices,
+                  int indexCount) {
+    Impl& g = *impl_;
+    if (count <= 0 || indexCount <= 0) return;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    float uvW = 1, uvH = 1;
+    if (t) {
+        SDL_GetTextureBlendMode(t, &mode);
+        if (SDL_GL_BindTexture(t, &uvW, &uvH) != 0) return;
+    } else {
+        SDL_GetRenderDrawBlendMode(g.r, &mode);
+    }
+    g.blend(mode);
+    const float textured = t ? 1.f : 0.f;
+    if (textured != g.textured) g.Uniform1f(g.uTextured, g.textured = textured);
+    if (uvW != g.uvW || uvH != g.uvH) g.Uniform2f(g.uUvScale, g.uvW = uvW, g.uvH = uvH);
+    const auto* base = reinterpret_cast<const char*>(v);
+    constexpr GLsizei stride = sizeof(SDL_Vertex);
+    g.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(SDL_Vertex, position));
+    g.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(SDL_Vertex, color));
+    g.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(SDL_Vertex, tex_coord));
+    g.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, indices);
+}
+
+}  // namespace wyr::sdl
