@@ -36,11 +36,21 @@ uniform float uTextured;
 uniform vec4 uView;
 uniform float uK;
 uniform vec4 uVignette;
+uniform vec4 uFoldRect[4];
+uniform vec4 uFoldColour[2];
 varying vec4 vColour;
 varying vec2 vUv;
+bool inside(vec4 r, vec2 p) {
+    return p.x >= r.x && p.x < r.z && p.y >= r.y && p.y < r.w;
+}
 void main() {
     vec4 c = vColour;
     if (uTextured > 0.5) c *= texture2D(uTex, vUv);
+    vec2 p = gl_FragCoord.xy;
+    if (uFoldColour[0].a > 0.0 && (inside(uFoldRect[0], p) || inside(uFoldRect[1], p)))
+        c.rgb = mix(c.rgb, uFoldColour[0].rgb, uFoldColour[0].a);
+    if (uFoldColour[1].a > 0.0 && (inside(uFoldRect[2], p) || inside(uFoldRect[3], p)))
+        c.rgb = mix(c.rgb, uFoldColour[1].rgb, uFoldColour[1].a);
     if (uK > 0.0) {
         vec2 d = abs((gl_FragCoord.xy - uView.xy) * uView.zw - 0.5) * (2.0 * uK);
         c.rgb = mix(c.rgb, uVignette.rgb, clamp(dot(d, d), 0.0, 1.0) * uVignette.a);
@@ -120,7 +130,7 @@ struct GlDraw::Impl {
                load(DeleteProgram, "glDeleteProgram") && load(UseProgram, "glUseProgram") &&
                load(GetUniformLocation, "glGetUniformLocation") && load(Uniform1i, "glUniform1i") &&
                load(Uniform1f, "glUniform1f") && load(Uniform2f, "glUniform2f") &&
-               load(Uniform4f, "glUniform4f") &&
+               load(Uniform4f, "glUniform4f") && load(Uniform4fv, "glUniform4fv") &&
                load(VertexAttribPointer, "glVertexAttribPointer") &&
                load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
                load(DisableVertexAttribArray, "glDisableVertexAttribArray");
@@ -128,7 +138,8 @@ struct GlDraw::Impl {
 
     GLuint program = 0;
     GLint uScale = -1, uUvScale = -1, uTex = -1, uTextured = -1, uView = -1, uK = -1,
-          uVignette = -1;
+          uVignette = -1, uFoldRect = -1, uFoldColour = -1;
+    PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
 
     GLuint compile(GLenum type, const char* src) {
         GLuint s = CreateShader(type);
@@ -178,6 +189,8 @@ struct GlDraw::Impl {
         uView = GetUniformLocation(program, "uView");
         uK = GetUniformLocation(program, "uK");
         uVignette = GetUniformLocation(program, "uVignette");
+        uFoldRect = GetUniformLocation(program, "uFoldRect");
+        uFoldColour = GetUniformLocation(program, "uFoldColour");
         return true;
     }
 
@@ -225,6 +238,7 @@ struct GlDraw::Impl {
     // Ours, to skip calls that change nothing.
     int blendMode = -1;
     float uvW = -1, uvH = -1, textured = -1, k = 0;
+    float foldColours[8] = {};
     SDL_Rect clipRect{0, 0, 0, 0};
     bool clipOn = false;
 
@@ -344,6 +358,7 @@ void GlDraw::begin(int outW, int outH, const Vignette& v) {
                 1.f / static_cast<float>(std::max(v.view.h, 1)));
     g.Uniform4f(g.uVignette, v.colour.r / 255.f, v.colour.g / 255.f, v.colour.b / 255.f,
                 v.colour.a / 255.f);
+    folds(nullptr, 0);
     g.blendMode = -1;
     g.uvW = g.uvH = g.textured = -1;
     g.clipOn = false;
@@ -377,6 +392,38 @@ void GlDraw::end() {
         g.Disable(GL_SCISSOR_TEST);
     g.Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     g.ClearColor(s.clearColour[0], s.clearColour[1], s.clearColour[2], s.clearColour[3]);
+}
+
+void GlDraw::folds(const Fold* f, int count) {
+    Impl& g = *impl_;
+    float rects[4 * 4] = {}, colours[2 * 4] = {};
+    for (int k = 0; k < std::min(count, kFolds); ++k) {
+        int i = 0;
+        for (const SDL_Rect& r : {f[k].a, f[k].b}) {
+            // Window coordinates, y up; pixel centres inside [x0, x1) x [y0, y1).
+            float* q = rects + (2 * k + i++) * 4;
+            q[0] = static_cast<float>(r.x);
+            q[1] = static_cast<float>(g.outH - r.y - r.h);
+            q[2] = static_cast<float>(r.x + r.w);
+            q[3] = static_cast<float>(g.outH - r.y);
+        }
+        const SDL_Color& c = f[k].colour;
+        float* q = colours + k * 4;
+        q[0] = c.r / 255.f;
+        q[1] = c.g / 255.f;
+        q[2] = c.b / 255.f;
+        q[3] = c.a / 255.f;
+    }
+    g.Uniform4fv(g.uFoldRect, 4, rects);
+    g.Uniform4fv(g.uFoldColour, 2, colours);
+    std::copy(colours, colours + 8, g.foldColours);
+}
+
+void GlDraw::endFold(int k) {
+    Impl& g = *impl_;
+    if (k < 0 || k >= kFolds) return;
+    g.foldColours[k * 4 + 3] = 0;
+    g.Uniform4fv(g.uFoldColour, 2, g.foldColours);
 }
 
 void GlDraw::clip(const SDL_Rect* r) {

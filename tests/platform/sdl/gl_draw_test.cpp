@@ -1,6 +1,7 @@
 // Our shader on SDL's GL renderer against SDL's own drawing on the same context: the same
-// picture, with the vignette put on in the one fill. The test runs itself again on X's virtual
-// frame buffer (software GL there, as in CI), where a player's window would draw.
+// picture, with the vignette and flat see-through panels put on in the fills under them. The test
+// runs itself again on X's virtual frame buffer (software GL there, as in CI), where a player's
+// window would draw.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -69,6 +70,9 @@ class GlDrawTest : public ::testing::Test {
         label.setAnchoredPosition({0, 800});
         label.size = {900, 200};
         label.addComponent<Text>().text = "Would you rather";
+        // Flat see-through panels over it all: a rounded shade, and a dim over the whole view.
+        shade_ = &image(canvas, "Shade", {0, -100}, {800, 1000}, {0.1f, 0.1f, 0.3f, 0.5f});
+        dim_ = &image(canvas, "Dim", {0, 0}, {kCanvasWidth, kCanvasHeight}, {0, 0, 0, 0.3f});
         fx_ = &world().createObject("Effects").addComponent<ScreenEffects>();
         fx_->vignette.color = {0.29f, 0.17f, 0.56f, 0.5f};
     }
@@ -81,14 +85,15 @@ class GlDrawTest : public ::testing::Test {
         fs::remove_all(dir_);
     }
     World& world() { return host_.world(); }
-    void image(GameObject& canvas, const char* name, Vec2 at, Vec2 size, Color colour,
-               std::string sprite = {}) {
+    Image& image(GameObject& canvas, const char* name, Vec2 at, Vec2 size, Color colour,
+                 std::string sprite = {}) {
         GameObject& o = world().createObject(name, &canvas);
         o.setAnchoredPosition(at);
         o.size = size;
         Image& img = o.addComponent<Image>();
         img.color = colour;
         img.sprite = std::move(sprite);
+        return img;
     }
     // A few frames (the shader is built once the renderer has drawn a couple), the last read back.
     Picture draw(sdl::CanvasRenderer& canvas) {
@@ -122,9 +127,10 @@ class GlDrawTest : public ::testing::Test {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     ScreenEffects* fx_ = nullptr;
+    Image *shade_ = nullptr, *dim_ = nullptr;
 };
 
-TEST_F(GlDrawTest, OwnShaderDrawsSdlsPictureWithTheVignetteInTheSameFill) {
+TEST_F(GlDrawTest, OwnShaderDrawsSdlsPictureWithVignetteAndPanelsInTheFillsUnder) {
     if (!std::getenv("WYR_GL_CHILD")) {
         if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "needs xvfb-run";
         const std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -152,17 +158,25 @@ TEST_F(GlDrawTest, OwnShaderDrawsSdlsPictureWithTheVignetteInTheSameFill) {
     for (sdl::CanvasRenderer* c : {&ours, &sdls})
         c->layer().offer(
             sdl::ScreenLayer::make("backdrop", svg.str(), lb.viewWidth, lb.viewHeight, {}, {}));
-    for (float intensity : {0.f, 0.53f, 0.65f}) {
-        fx_->vignette.intensity = intensity;
+    struct Case {
+        float intensity, cornerRadius;
+        bool dim;
+    };
+    for (const Case& c :
+         {Case{0, 0, false}, Case{0.53f, 80, false}, Case{0.65f, 0, true}, Case{0, 80, true}}) {
+        const std::string what = "intensity " + std::to_string(c.intensity) + ", radius " +
+                                 std::to_string(c.cornerRadius) + (c.dim ? ", dim" : "");
+        fx_->vignette.intensity = c.intensity;
+        shade_->cornerRadius = c.cornerRadius;
+        dim_->gameObject().setActive(c.dim);
         const Picture a = draw(ours), b = draw(sdls), again = draw(ours);
         ASSERT_TRUE(a.stats.screenLayer && b.stats.screenLayer);
-        EXPECT_EQ(differ(a, b, 3), 0) << "intensity " << intensity;
+        EXPECT_EQ(differ(a, b, 3), 0) << what;
         // Each draws after the other on the one context: neither leaves the other a wrong state.
-        EXPECT_EQ(differ(a, again, 0), 0) << "intensity " << intensity;
-        if (intensity > 0)
-            EXPECT_LT(a.stats.screens, b.stats.screens - 0.3) << "the vignette filled again";
-        else
-            EXPECT_NEAR(a.stats.screens, b.stats.screens, 0.01);
+        EXPECT_EQ(differ(a, again, 0), 0) << what;
+        // The panels and the vignette come in fills already made.
+        const double saved = 0.26 + (c.dim ? 1 : 0) + (c.intensity > 0 ? 0.3 : 0);
+        EXPECT_LT(a.stats.screens, b.stats.screens - saved + 0.1) << what;
     }
 }
 
