@@ -18,6 +18,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
+#include "support/canvas_image.h"
 
 namespace wyr {
 namespace {
@@ -87,13 +88,7 @@ class GlDrawTest : public ::testing::Test {
     World& world() { return host_.world(); }
     Image& image(GameObject& canvas, const char* name, Vec2 at, Vec2 size, Color colour,
                  std::string sprite = {}) {
-        GameObject& o = world().createObject(name, &canvas);
-        o.setAnchoredPosition(at);
-        o.size = size;
-        Image& img = o.addComponent<Image>();
-        img.color = colour;
-        img.sprite = std::move(sprite);
-        return img;
+        return testsupport::canvasImage(world(), canvas, name, at, size, colour, std::move(sprite));
     }
     // A few frames (the shader is built once the renderer has drawn a couple), the last read back.
     Picture draw(sdl::CanvasRenderer& canvas) {

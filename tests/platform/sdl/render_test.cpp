@@ -14,6 +14,7 @@
 #include "platform/sdl/screen_layer.h"
 #include "platform/testing/test_host.h"
 #include "platform/ui/ui.h"
+#include "support/canvas_image.h"
 
 namespace wyr {
 namespace {
@@ -68,13 +69,8 @@ class RenderTest : public ::testing::Test {
     // A plain or sprite image under `parent` (the canvas by default).
     Image& image(const char* name, Vec2 at, Vec2 size, Color color, std::string sprite = {},
                  GameObject* parent = nullptr) {
-        GameObject& o = world().createObject(name, parent ? parent : canvas_);
-        o.setAnchoredPosition(at);
-        o.size = size;
-        Image& img = o.addComponent<Image>();
-        img.color = color;
-        img.sprite = std::move(sprite);
-        return img;
+        return testsupport::canvasImage(world(), parent ? *parent : *canvas_, name, at, size, color,
+                                        std::move(sprite));
     }
     Rgb at(Vec2 canvasPoint) {
         Vec2 p = Letterbox::fit(width_, height_).toPixels(canvasPoint);
