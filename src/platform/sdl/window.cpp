@@ -66,6 +66,7 @@ struct GameWindow::Impl {
 namespace {
 
 constexpr int kMinWidth = 150, kMinHeight = 325;
+constexpr const char* kComposeVariable = "XCOMPOSEFILE";  // libX11's compose table
 
 // The usable area of the display holding the point (the first display when none does).
 WindowGeometry screenAt(int x, int y) {
@@ -134,7 +135,20 @@ bool GameWindow::findDisplay(std::string& error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // SDL's video start opens libX11's input method for typed text, and that parses the locale's
+    // compose table (thousands of lines, a character at a time: 8 ms of every start). The game
+    // takes no typed text, so it gets an empty table; the variable is put back right after, as
+    // it was, before any other thread runs.
+    const char* compose = std::getenv(kComposeVariable);
+    const std::optional<std::string> ownCompose =
+        compose ? std::optional<std::string>(compose) : std::nullopt;
+    ::setenv(kComposeVariable, "/dev/null", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (ownCompose)
+        ::setenv(kComposeVariable, ownCompose->c_str(), 1);
+    else
+        ::unsetenv(kComposeVariable);
+    if (started != 0) {
         error = SDL_GetError();
         return false;
     }

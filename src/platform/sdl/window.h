@@ -30,9 +30,10 @@ class GameWindow {
     // Null when no window can be opened (no display); `error` then says why in a few words.
     static std::unique_ptr<GameWindow> open(const WindowOptions& options, std::string& error);
     // The part of open() that finds the display (and starts SDL video and the font library, both
-    // kept for the process); false, with `error`, when there is none. Call on the main thread;
-    // afterwards other threads may start SDL audio and lay glyphs out (PreparedArt) while open()
-    // makes the window.
+    // kept for the process); false, with `error`, when there is none. Call on the main thread
+    // before other threads start (it sets an environment variable for a moment); afterwards
+    // other threads may start SDL audio and lay glyphs out (PreparedArt) while open() makes the
+    // window.
     static bool findDisplay(std::string& error);
     // Rasters made ahead for the first frame.
     void adopt(PreparedArt&& art);
