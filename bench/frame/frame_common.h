@@ -1,10 +1,18 @@
 #pragma once
 // Pieces the frame benchmarks share: the services the app makes, one frame of the window's own
 // loop in its three phases, and a summary of frame times.
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,15 +76,77 @@ struct Services {
 // One frame in the three phases the window's own loop runs.
 struct FrameTime {
     double pump = 0, step = 0, draw = 0;  // events; world step; draw and present
+    // Time the process's threads (the rasteriser's among them) were ready to run but had no core,
+    // summed over the threads; only when the looper is asked to watch the scheduler.
+    double waited = 0;
     double total() const { return pump + step + draw; }
 };
+
+// What the scheduler says of every thread of this process so far (Linux schedstat), in ms: time
+// on a core, and time ready to run without one. Zero where the kernel does not keep it.
+struct ThreadTimes {
+    double run = 0, wait = 0;
+};
+inline ThreadTimes threadTimes() {
+    ThreadTimes t;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double run = 0, wait = 0;
+        if (in >> run >> wait) {
+            t.run += run / 1e6;
+            t.wait += wait / 1e6;
+        }
+    }
+    return t;
+}
+
+// How busy the cores this process may run on were (from /proc/stat), so that the time other
+// processes took on them can be told from the process's own.
+struct CoreTimes {
+    double busy = 0;  // ms of all processes on these cores
+    int cores = 0;
+};
+inline CoreTimes coreTimes() {
+    CoreTimes c;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return c;
+    std::ifstream in("/proc/stat");
+    const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (std::string line; std::getline(in, line);) {
+        int cpu = -1;
+        if (std::sscanf(line.c_str(), "cpu%d", &cpu) != 1 || cpu < 0 || cpu >= CPU_SETSIZE ||
+            !CPU_ISSET(cpu, &set))
+            continue;
+        std::istringstream fields(line.substr(line.find(' ')));
+        // user nice system idle iowait irq softirq steal: all but idle and iowait are busy
+        double v[8] = {};
+        for (double& x : v) fields >> x;
+        c.busy += (v[0] + v[1] + v[2] + v[5] + v[6] + v[7]) * msPerTick;
+        ++c.cores;
+    }
+    return c;
+}
+
+// CPU time of the whole process so far (threads that ended included), ms.
+inline double processCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto msOf = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return msOf(u.ru_utime) + msOf(u.ru_stime);
+}
 
 struct Looper {
     wyr::GameWindow& window;
     bool closed = false;
+    bool watchScheduler = false;  // fill FrameTime::waited (read outside the timed frame)
     // `input` queues pointer events after the window's own, as a finger's would arrive.
     FrameTime frame(wyr::World& world, const std::function<void()>& input = {}) {
         FrameTime t;
+        const ThreadTimes before = watchScheduler ? threadTimes() : ThreadTimes{};
         auto t0 = Clock::now();
         if (!window.pumpEvents(world)) closed = true;
         if (input) input();
@@ -88,6 +158,7 @@ struct Looper {
         t.pump = ms(t1 - t0);
         t.step = ms(t2 - t1);
         t.draw = ms(t3 - t2);
+        if (watchScheduler) t.waited = threadTimes().wait - before.wait;
         return t;
     }
 };

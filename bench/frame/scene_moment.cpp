@@ -7,8 +7,9 @@
 //
 // The scene is the game's own (scenes::sceneList(), the shipped content), with the services the
 // app makes (app::GameServices lives in the app, so they are made the same way here) in a
-// throw-away data directory. The player drags the slider handle to the left end and lets go; the
-// statistics store is in fake mode with a left share of 90, which pays 90 coins: 20 flying coins.
+// throw-away data directory, and the window prepares art ahead as the app's does. The player
+// drags the slider handle to the left end and lets go; the statistics store is in fake mode with
+// a left share of 90, which pays 90 coins: 20 flying coins.
 // Steps are 1/60 s whatever a frame costs, so every run shows the same frames; vsync is off.
 // Run 1 is the player's first slider answer (the statistics display, the next button and their
 // labels are drawn for the first time); later runs reload the scene over reset progress. Level
@@ -169,9 +170,10 @@ Moment playMoment(Looper& loop, wyr::World& world, wyr::audio::Mixer& mixer) {
 }
 
 std::string split(const FrameTime& t) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "events %.2f + step %.2f + draw/present %.2f", t.pump, t.step,
-                  t.draw);
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "events %.2f + step %.2f + draw/present %.2f; threads waited %.2f for a core",
+                  t.pump, t.step, t.draw, t.waited);
     return buf;
 }
 
@@ -235,6 +237,7 @@ int sceneMoment(int argc, char** argv) {
         return 2;
     }
     Looper loop{*window};
+    loop.watchScheduler = true;
 
     // The empty present loop: a world with one empty canvas, in this window.
     std::vector<FrameTime> empty;
@@ -256,8 +259,17 @@ int sceneMoment(int argc, char** argv) {
     services.store->setInt("level", 1);  // saved progress is read only when both keys are there
     services.store->setInt("question", kSliderQuestion);
     world.loadSceneNow(1);
+    // As the app starts: the first scene's art rasterised ahead of its first frame (its full-screen
+    // layer with the vignette steps it holds among it), and the art of the scenes it leads to
+    // rasterised while it shows. Without this the scene drew its background as a stretched image
+    // and the vignette over the whole screen, which no player sees.
+    window->adopt(wyr::PreparedArt::prepare(world, wo.width, wo.height));
+    window->prepareAhead(scenes::reachableFrom);
     std::string problem;
     std::vector<Moment> moments;
+    const bench::CoreTimes coresBefore = bench::coreTimes();
+    const double cpuBefore = bench::processCpu();
+    const auto wallBefore = Clock::now();
     for (int r = 0; r < runs && problem.empty() && !loop.closed; ++r) {
         if (r > 0) {  // back to the first slider question of a fresh player, balance 0
             services.store->setInt("level", 1);
@@ -271,6 +283,9 @@ int sceneMoment(int argc, char** argv) {
         problem = m.problem;
         if (problem.empty()) moments.push_back(std::move(m));
     }
+    const bench::CoreTimes coresAfter = bench::coreTimes();
+    const double cpuAfter = bench::processCpu();
+    const double wall = bench::ms(Clock::now() - wallBefore);
     if (loop.closed) problem = "the window was closed";
     if (!problem.empty() || moments.empty()) {
         std::fprintf(stderr, "bench_frame scene1: %s\n", problem.c_str());
@@ -329,6 +344,32 @@ int sceneMoment(int argc, char** argv) {
             r + 1, ok ? "as meant:" : "NOT THE MOMENT:", m.coinsPeak, m.coinSoundsPeak,
             m.voicesPeak, m.batchesPeak, m.leftShare.c_str(), m.rightShare.c_str(),
             m.balance.c_str(), static_cast<double>(m.frames.size()) * kStep);
+    }
+    // A frame over the target while the process's threads waited for a core lost time to that
+    // wait: two of its own threads on one core, the display server, or another process on a
+    // shared machine (the line below tells the last from the others).
+    int over = 0, overWaiting = 0;
+    double worstUnwaited = 0;
+    for (const FrameTime& t : all) {
+        const bool waited = t.waited >= 1.0;
+        if (t.total() > kWorstFrameTargetMs) {
+            ++over;
+            if (waited) ++overWaiting;
+        }
+        if (!waited) worstUnwaited = std::max(worstUnwaited, t.total());
+    }
+    std::printf(
+        "frames over %.0f ms: %d of %zu, %d of them while the process's threads waited 1 ms or "
+        "more for a core; worst frame without such a wait %.2f ms\n",
+        kWorstFrameTargetMs, over, all.size(), overWaiting, worstUnwaited);
+    if (coresAfter.cores > 0 && wall > 0) {
+        const double others =
+            std::max(0.0, (coresAfter.busy - coresBefore.busy) - (cpuAfter - cpuBefore));
+        std::printf(
+            "the %d cores this ran on, over the runs (%.1f s): this process %.0f %%, everything "
+            "else (the display server among it) %.0f %% of them\n",
+            coresAfter.cores, wall / 1e3, 100 * (cpuAfter - cpuBefore) / (wall * coresAfter.cores),
+            100 * others / (wall * coresAfter.cores));
     }
     if (!watch.errors.empty())
         std::printf("%zu error lines in the log, first: %s\n", watch.errors.size(),
