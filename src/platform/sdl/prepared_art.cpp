@@ -15,6 +15,7 @@
 #include "platform/engine/assets.h"
 #include "platform/sdl/canvas_renderer.h"
 #include "platform/sdl/colour.h"
+#include "platform/sdl/cores.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art_impl.h"
@@ -185,7 +186,7 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
             items[i].surface =
                 sdl::SpriteCache::rasterSurface(items[i].svg, items[i].w, items[i].step);
     };
-    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    unsigned n = sdl::workerThreads(4);
     n = std::min<unsigned>(
         n, static_cast<unsigned>(items.size() + (layerToDo ? 1 : 0) + (text ? 1 : 0)));
     std::vector<std::thread> threads;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/sdl/cores.h"
+
 namespace wyr::sdl {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // Rows [0, rows) in bands on a few threads: a step of the vignette is a whole screen of pixels.
 template <class Fn>
 void inBands(int rows, Fn fn) {
-    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    unsigned n = workerThreads(4);
     if (rows < 64) n = 1;
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < n; ++t)
@@ -288,6 +290,7 @@ void ScreenLayer::hold(const std::vector<int>& buckets, SDL_Color c) {
         std::shared_ptr<const std::vector<uint32_t>> base = base_;
         const int w = w_, hgt = h_;
         h.composing = std::async(std::launch::async, [base, w, hgt, bucket, c] {
+            runBehindFrames();
             Pixels px;
             compose(*base, w, hgt, bucket, c, px);
             return px;

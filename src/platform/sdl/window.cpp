@@ -15,6 +15,7 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/log.h"
 #include "platform/sdl/canvas_renderer.h"
+#include "platform/sdl/cores.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art_impl.h"
 #include "platform/sdl/window_geometry.h"
@@ -187,14 +188,17 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options, std::
         error = SDL_GetError();
         return nullptr;
     }
+    const int placed = sdl::placeRasterThreads();
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(impl->window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
         impl->refresh = mode.refresh_rate;
     impl->canvas.emplace(impl->renderer, assetDirectory(), fontDirectory());
     auto w = std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
-    log::info("Window " + std::to_string(g.w) + "x" + std::to_string(g.h) + ", renderer " +
-              w->rendererName() + (options.vsync ? ", vsync" : ", no vsync"));
+    log::info(
+        "Window " + std::to_string(g.w) + "x" + std::to_string(g.h) + ", renderer " +
+        w->rendererName() + (options.vsync ? ", vsync" : ", no vsync") +
+        (placed > 0 ? ", " + std::to_string(placed) + " rasteriser threads one to a core" : ""));
     return w;
 }
 
@@ -273,8 +277,10 @@ void GameWindow::ahead(World& world, int width, int height) {
             layer.layerHeld = wanted.layerHeld;
             layer.layerHeldColour = wanted.layerHeldColour;
         }
-        s.job = std::async(std::launch::async,
-                           [w = std::move(wanted)] { return PreparedArt::rasterise(w); });
+        s.job = std::async(std::launch::async, [w = std::move(wanted)] {
+            sdl::runBehindFrames();
+            return PreparedArt::rasterise(w);
+        });
         break;
     }
 }
