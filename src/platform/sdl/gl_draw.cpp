@@ -30,22 +30,24 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 110
+// Without EFFECTS, what SDL's own shader does: the cost of a fill where no effect is on.
+const char* kFragment = R"(
 uniform sampler2D uTex;
-uniform float uTextured;
+varying vec4 vColour;
+varying vec2 vUv;
+#ifdef EFFECTS
 uniform vec4 uView;
 uniform float uK;
 uniform vec4 uVignette;
 uniform vec4 uFoldRect[4];
 uniform vec4 uFoldColour[2];
-varying vec4 vColour;
-varying vec2 vUv;
 bool inside(vec4 r, vec2 p) {
     return p.x >= r.x && p.x < r.z && p.y >= r.y && p.y < r.w;
 }
+#endif
 void main() {
-    vec4 c = vColour;
-    if (uTextured > 0.5) c *= texture2D(uTex, vUv);
+    vec4 c = vColour * texture2D(uTex, vUv);
+#ifdef EFFECTS
     vec2 p = gl_FragCoord.xy;
     if (uFoldColour[0].a > 0.0 && (inside(uFoldRect[0], p) || inside(uFoldRect[1], p)))
         c.rgb = mix(c.rgb, uFoldColour[0].rgb, uFoldColour[0].a);
@@ -55,6 +57,7 @@ void main() {
         vec2 d = abs((gl_FragCoord.xy - uView.xy) * uView.zw - 0.5) * (2.0 * uK);
         c.rgb = mix(c.rgb, uVignette.rgb, clamp(dot(d, d), 0.0, 1.0) * uVignette.a);
     }
+#endif
     gl_FragColor = c;
 }
 )";
@@ -136,14 +139,21 @@ struct GlDraw::Impl {
                load(DisableVertexAttribArray, "glDisableVertexAttribArray");
     }
 
-    GLuint program = 0;
-    GLint uScale = -1, uUvScale = -1, uTex = -1, uTextured = -1, uView = -1, uK = -1,
-          uVignette = -1, uFoldRect = -1, uFoldColour = -1;
+    // Plain, and with the effects (the vignette, folded panels): a frame without any keeps the
+    // fill as cheap as SDL's.
+    struct Program {
+        GLuint id = 0;
+        GLint uScale = -1, uUvScale = -1, uTex = -1, uView = -1, uK = -1, uVignette = -1,
+              uFoldRect = -1, uFoldColour = -1;
+    };
+    Program programs[2];
+    Program* current = nullptr;
     PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
 
-    GLuint compile(GLenum type, const char* src) {
+    GLuint compile(GLenum type, const char* prefix, const char* body) {
         GLuint s = CreateShader(type);
-        ShaderSource(s, 1, &src, nullptr);
+        const char* src[2] = {prefix, body};
+        ShaderSource(s, 2, src, nullptr);
         CompileShader(s);
         GLint ok = 0;
         GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -157,14 +167,17 @@ struct GlDraw::Impl {
         return s;
     }
 
-    bool build() {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+    bool build(Program& p, bool effects) {
+        GLuint vs = compile(GL_VERTEX_SHADER, "", kVertex),
+               fs = compile(GL_FRAGMENT_SHADER,
+                            effects ? "#version 110\n#define EFFECTS 1\n" : "#version 110\n",
+                            kFragment);
         if (!vs || !fs) {
             if (vs) DeleteShader(vs);
             if (fs) DeleteShader(fs);
             return false;
         }
-        program = CreateProgram();
+        GLuint program = p.id = CreateProgram();
         AttachShader(program, vs);
         AttachShader(program, fs);
         // Generic attribute 0 stands for the vertex position in a compatibility context.
@@ -182,16 +195,43 @@ struct GlDraw::Impl {
             log::warning(std::string("GL draw: shader does not link: ") + msg);
             return false;
         }
-        uScale = GetUniformLocation(program, "uScale");
-        uUvScale = GetUniformLocation(program, "uUvScale");
-        uTex = GetUniformLocation(program, "uTex");
-        uTextured = GetUniformLocation(program, "uTextured");
-        uView = GetUniformLocation(program, "uView");
-        uK = GetUniformLocation(program, "uK");
-        uVignette = GetUniformLocation(program, "uVignette");
-        uFoldRect = GetUniformLocation(program, "uFoldRect");
-        uFoldColour = GetUniformLocation(program, "uFoldColour");
+        p.uScale = GetUniformLocation(program, "uScale");
+        p.uUvScale = GetUniformLocation(program, "uUvScale");
+        p.uTex = GetUniformLocation(program, "uTex");
+        p.uView = GetUniformLocation(program, "uView");
+        p.uK = GetUniformLocation(program, "uK");
+        p.uVignette = GetUniformLocation(program, "uVignette");
+        p.uFoldRect = GetUniformLocation(program, "uFoldRect");
+        p.uFoldColour = GetUniformLocation(program, "uFoldColour");
         return true;
+    }
+
+    // The frame's uniforms, given to whichever program is in use.
+    float scale[2] = {1, 1}, view[4] = {0, 0, 1, 1}, vignette[4] = {0, 0, 0, 0};
+    float foldRects[16] = {}, foldColours[8] = {};
+    float k = 0;
+    bool effects() const { return k > 0 || foldColours[3] > 0 || foldColours[7] > 0; }
+    // The program the effects call for; its uniforms set when it comes in.
+    void pick() {
+        Program& want = programs[effects() ? 1 : 0];
+        if (current == &want) {
+            if (current == &programs[1]) effectUniforms();
+            return;
+        }
+        current = &want;
+        UseProgram(want.id);
+        Uniform2f(want.uScale, scale[0], scale[1]);
+        Uniform1i(want.uTex, 0);
+        uvW = uvH = -1;
+        if (current == &programs[1]) effectUniforms();
+    }
+    void effectUniforms() {
+        const Program& p = *current;
+        Uniform1f(p.uK, k);
+        Uniform4f(p.uView, view[0], view[1], view[2], view[3]);
+        Uniform4f(p.uVignette, vignette[0], vignette[1], vignette[2], vignette[3]);
+        Uniform4fv(p.uFoldRect, 4, foldRects);
+        Uniform4fv(p.uFoldColour, 2, foldColours);
     }
 
     // SDL's state, as it left it, for end().
@@ -210,35 +250,35 @@ struct GlDraw::Impl {
     static constexpr int kWarmTextures = 4;  // linear, nearest; 2 x 2, then 3 x 3
     SDL_Texture* warmTex[kWarmTextures] = {};
     int warmNext = 0;
-    static constexpr int kWarmSteps = 2 * kWarmTextures + 2;
+    static constexpr int kWarmSteps = 2 * 2 * kWarmTextures;  // both programs, both blends
     void warmStep(GlDraw& d) {
         if (warmNext >= kWarmSteps) return;
         const int step = warmNext++;
-        SDL_Texture* t = step < 2 * kWarmTextures ? warmTex[step / 2] : nullptr;
-        const SDL_BlendMode mode = step % 2 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-        SDL_BlendMode before = SDL_BLENDMODE_NONE;
-        SDL_GetRenderDrawBlendMode(r, &before);
-        if (t)
-            SDL_SetTextureBlendMode(t, mode);
-        else
-            SDL_SetRenderDrawBlendMode(r, mode);
+        SDL_Texture* t = warmTex[(step / 2) % kWarmTextures];
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, step % 2 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const bool withEffects = step >= 2 * kWarmTextures;
+        const float before = k;
+        if (withEffects != effects()) k = withEffects ? 1.f : 0.f;
+        pick();
         const SDL_Vertex v[3] = {{{-8, -8}, {255, 255, 255, 255}, {0, 0}},
                                  {{-4, -8}, {255, 255, 255, 255}, {1, 0}},
                                  {{-8, -4}, {255, 255, 255, 255}, {0, 1}}};
         const int idx[3] = {0, 1, 2};
         d.draw(t, v, 3, idx, 3);
-        if (!t) SDL_SetRenderDrawBlendMode(r, before);
+        k = before;
+        pick();
         if (warmNext == kWarmSteps)
             for (SDL_Texture*& w : warmTex) {
                 if (w) SDL_DestroyTexture(w);
                 w = nullptr;
             }
     }
+    SDL_Texture* white = nullptr;  // for draws without a texture
 
     // Ours, to skip calls that change nothing.
     int blendMode = -1;
-    float uvW = -1, uvH = -1, textured = -1, k = 0;
-    float foldColours[8] = {};
+    float uvW = -1, uvH = -1;
     SDL_Rect clipRect{0, 0, 0, 0};
     bool clipOn = false;
 
@@ -287,12 +327,21 @@ std::unique_ptr<GlDraw> GlDraw::open(SDL_Renderer* r) {
     if (!impl->loadAll()) return nullptr;
     GLint before = 0;
     impl->GetIntegerv(GL_CURRENT_PROGRAM, &before);
-    const bool built = impl->build();
+    const bool built =
+        impl->build(impl->programs[0], false) && impl->build(impl->programs[1], true);
     impl->UseProgram(static_cast<GLuint>(before));
     if (!built) {
-        if (impl->program) impl->DeleteProgram(impl->program);
+        for (const Impl::Program& p : impl->programs)
+            if (p.id) impl->DeleteProgram(p.id);
         return nullptr;
     }
+    const uint32_t opaqueWhite = ~0u;
+    impl->white = SDL_CreateTexture(r, Atlas::kFormat, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!impl->white) {
+        for (const Impl::Program& p : impl->programs) impl->DeleteProgram(p.id);
+        return nullptr;
+    }
+    SDL_UpdateTexture(impl->white, nullptr, &opaqueWhite, 4);
     for (int i = 0; i < Impl::kWarmTextures; ++i) {
         const uint32_t white[9] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
         const int side = i < 2 ? 2 : 3;
@@ -310,7 +359,9 @@ GlDraw::GlDraw(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlDraw::~GlDraw() {
     for (SDL_Texture* w : impl_->warmTex)
         if (w) SDL_DestroyTexture(w);
-    if (impl_->program && SDL_GL_GetCurrentContext()) impl_->DeleteProgram(impl_->program);
+    if (impl_->white) SDL_DestroyTexture(impl_->white);
+    if (SDL_GL_GetCurrentContext())
+        for (const Impl::Program& p : impl_->programs) impl_->DeleteProgram(p.id);
 }
 
 void GlDraw::begin(int outW, int outH, const Vignette& v) {
@@ -336,7 +387,6 @@ void GlDraw::begin(int outW, int outH, const Vignette& v) {
     s.colourArray = g.IsEnabled(GL_COLOR_ARRAY);
     s.texArray = g.IsEnabled(GL_TEXTURE_COORD_ARRAY);
 
-    g.UseProgram(g.program);
     g.ActiveTexture(GL_TEXTURE0);
     g.BindBuffer(GL_ARRAY_BUFFER, 0);
     g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -347,20 +397,21 @@ void GlDraw::begin(int outW, int outH, const Vignette& v) {
     g.EnableVertexAttribArray(1);
     g.EnableVertexAttribArray(2);
     g.Viewport(0, 0, outW, outH);
-    g.Uniform2f(g.uScale, 2.f / static_cast<float>(std::max(outW, 1)),
-                2.f / static_cast<float>(std::max(outH, 1)));
-    g.Uniform1i(g.uTex, 0);
+    g.scale[0] = 2.f / static_cast<float>(std::max(outW, 1));
+    g.scale[1] = 2.f / static_cast<float>(std::max(outH, 1));
     g.k = v.bucket > 0 ? static_cast<float>(v.bucket) / 200.f * 1.1f : 0.f;
-    g.Uniform1f(g.uK, g.k);
-    g.Uniform4f(g.uView, static_cast<float>(v.view.x),
-                static_cast<float>(outH - v.view.y - v.view.h),
-                1.f / static_cast<float>(std::max(v.view.w, 1)),
-                1.f / static_cast<float>(std::max(v.view.h, 1)));
-    g.Uniform4f(g.uVignette, v.colour.r / 255.f, v.colour.g / 255.f, v.colour.b / 255.f,
-                v.colour.a / 255.f);
-    folds(nullptr, 0);
+    g.view[0] = static_cast<float>(v.view.x);
+    g.view[1] = static_cast<float>(outH - v.view.y - v.view.h);
+    g.view[2] = 1.f / static_cast<float>(std::max(v.view.w, 1));
+    g.view[3] = 1.f / static_cast<float>(std::max(v.view.h, 1));
+    g.vignette[0] = v.colour.r / 255.f;
+    g.vignette[1] = v.colour.g / 255.f;
+    g.vignette[2] = v.colour.b / 255.f;
+    g.vignette[3] = v.colour.a / 255.f;
+    std::fill(std::begin(g.foldColours), std::end(g.foldColours), 0.f);
+    g.current = nullptr;  // SDL's program is in use
+    g.pick();
     g.blendMode = -1;
-    g.uvW = g.uvH = g.textured = -1;
     g.clipOn = false;
     g.applyClip();
     g.warmStep(*this);
@@ -414,16 +465,16 @@ void GlDraw::folds(const Fold* f, int count) {
         q[2] = c.b / 255.f;
         q[3] = c.a / 255.f;
     }
-    g.Uniform4fv(g.uFoldRect, 4, rects);
-    g.Uniform4fv(g.uFoldColour, 2, colours);
-    std::copy(colours, colours + 8, g.foldColours);
+    std::copy(std::begin(rects), std::end(rects), g.foldRects);
+    std::copy(std::begin(colours), std::end(colours), g.foldColours);
+    g.pick();
 }
 
 void GlDraw::endFold(int k) {
     Impl& g = *impl_;
     if (k < 0 || k >= kFolds) return;
     g.foldColours[k * 4 + 3] = 0;
-    g.Uniform4fv(g.uFoldColour, 2, g.foldColours);
+    g.pick();
 }
 
 void GlDraw::clip(const SDL_Rect* r) {
@@ -452,12 +503,21 @@ void GlDraw::fill(const SDL_Rect& r, SDL_Color c) {
     SDL_BlendMode before = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(g.r, &before);
     SDL_SetRenderDrawBlendMode(g.r, SDL_BLENDMODE_NONE);
-    g.Uniform1f(g.uK, 0.f);  // plain colour, outside the view's vignette
+    // Plain colour, outside the view's vignette and panels.
+    Impl::Program* was = g.current;
+    g.current = &g.programs[0];
+    g.UseProgram(g.current->id);
+    g.Uniform2f(g.current->uScale, g.scale[0], g.scale[1]);
+    g.Uniform1i(g.current->uTex, 0);
+    g.uvW = g.uvH = -1;
     const bool clipOn = g.clipOn;
     g.clipOn = false;
     g.applyClip();
     draw(nullptr, v, 4, idx, 6);
-    g.Uniform1f(g.uK, g.k);
+    if (was != g.current) {
+        g.current = nullptr;
+        g.pick();
+    }
     g.clipOn = clipOn;
     g.applyClip();
     SDL_SetRenderDrawBlendMode(g.r, before);
@@ -469,16 +529,14 @@ void GlDraw::draw(SDL_Texture* t, const SDL_Vertex* v, int count, const int* ind
     if (count <= 0 || indexCount <= 0) return;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     float uvW = 1, uvH = 1;
-    if (t) {
+    if (t)
         SDL_GetTextureBlendMode(t, &mode);
-        if (SDL_GL_BindTexture(t, &uvW, &uvH) != 0) return;
-    } else {
+    else
         SDL_GetRenderDrawBlendMode(g.r, &mode);
-    }
+    // Without a texture, one white texel: the vertex colours as they are.
+    if (SDL_GL_BindTexture(t ? t : g.white, &uvW, &uvH) != 0) return;
     g.blend(mode);
-    const float textured = t ? 1.f : 0.f;
-    if (textured != g.textured) g.Uniform1f(g.uTextured, g.textured = textured);
-    if (uvW != g.uvW || uvH != g.uvH) g.Uniform2f(g.uUvScale, g.uvW = uvW, g.uvH = uvH);
+    if (uvW != g.uvW || uvH != g.uvH) g.Uniform2f(g.current->uUvScale, g.uvW = uvW, g.uvH = uvH);
     const auto* base = reinterpret_cast<const char*>(v);
     constexpr GLsizei stride = sizeof(SDL_Vertex);
     g.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(SDL_Vertex, position));
