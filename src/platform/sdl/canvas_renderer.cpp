@@ -248,7 +248,7 @@ int CanvasRenderer::tilesFor(const Affine2& m, const Rect& r, SDL_Texture* t) co
 void CanvasRenderer::draw(World& world, int width, int height) {
     ++frame_;
     counting_ = {};
-    const size_t glyphsBefore = text_.rendered();
+    const size_t glyphsBefore = text_.rendered(), spritesBefore = sprites_.made();
     lb_ = Letterbox::fit(width, height);
     canvasToPixels_ = lb_.matrix();
     view_ = {static_cast<float>(lb_.offsetX), static_cast<float>(lb_.offsetY),
@@ -392,6 +392,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     counting_.textures = static_cast<int>(atlas_.pageCount());
     counting_.screens = counting_.pixels / std::max(1.f, area(view_));
     counting_.glyphsMade = static_cast<int>(text_.rendered() - glyphsBefore);
+    counting_.spritesMade = static_cast<int>(sprites_.made() - spritesBefore);
     stats_ = counting_;
 }
 

@@ -13,6 +13,7 @@ struct DrawStats {
     int covered = 0;           // objects left out: wholly under opaque ones drawn later
     bool screenLayer = false;  // the background went out as the one full-screen layer
     int glyphsMade = 0;        // glyphs rasterised in the frame (not made ahead)
+    int spritesMade = 0;       // sprite rasters made in the frame (not made ahead)
 };
 
 }  // namespace wyr

@@ -238,6 +238,7 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
 }
 
 bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
+    ++made_;
     SDL_Surface* surf = rasterOf(name, s, r.step);
     return surf && upload(r, surf, s.w, s.h);
 }

@@ -33,6 +33,7 @@ class SpriteCache {
     // Natural size from the file (0 x 0 when unusable).
     bool naturalSize(std::string_view name, float& w, float& h);
     size_t rasterCount() const;
+    size_t made() const { return made_; }  // rasters made on the spot (not adopted) so far
     // The SVG text and natural size of `name`; null when it is unusable.
     const std::string* source(std::string_view name, float& w, float& h);
 
@@ -77,6 +78,7 @@ class SpriteCache {
     std::string artDir_;
     std::unordered_map<std::string, Sprite, StringHash, std::equal_to<>> sprites_;
     size_t outlinesMade_ = 0;
+    size_t made_ = 0;
 };
 
 // The width and height attributes (or the viewBox) of an SVG's root element.

@@ -233,7 +233,9 @@ bool GameWindow::preparingAhead() const {
 // rasters adopted on a later frame. Not in a scene's first frames, which have their own work.
 void GameWindow::ahead(World& world, int width, int height) {
     Impl& s = *impl_;
-    if (!s.reachable) return;
+    // A world without scenes (a bare canvas) reaches nothing: what would be built for it is
+    // empty, and must not stand for the real scenes' art later.
+    if (!s.reachable || world.sceneCount() == 0) return;
     const int scene = world.activeSceneIndex();
     if (world.sceneLoads() != s.seenLoads) {
         s.seenLoads = world.sceneLoads();

@@ -1,0 +1,96 @@
+// The window rasterises the art of the scenes a player can reach next while a scene shows, so
+// the frame a scene arrives in rasterises nothing of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sdl/window.h"
+#include "platform/ui/ui.h"
+
+namespace wyr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowAhead : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wyr_ahead_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "art");
+        for (const char* name : {"start", "shown", "later", "app_icon"})
+            std::ofstream(dir_ / "art" / (std::string(name) + ".svg"))
+                << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                << R"(<circle cx="50" cy="50" r="40" fill="#3080c0"/></svg>)";
+        ::setenv("WYR_ASSET_DIR", dir_.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+        WindowOptions o;
+        o.vsync = false;
+        std::string why;
+        window_ = GameWindow::open(o, why);
+        ASSERT_TRUE(window_) << why;
+    }
+    void TearDown() override {
+        window_.reset();
+        ::unsetenv("WYR_ASSET_DIR");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static Image& sprite(World& w, GameObject& canvas, const char* name, Vec2 size) {
+        GameObject& o = w.createObject(name, &canvas);
+        o.size = size;
+        Image& img = o.addComponent<Image>();
+        img.sprite = name;
+        return img;
+    }
+    // The start scene; the next one shows a sprite and keeps another switched off for later.
+    static void scenes(World& w) {
+        w.setScenes({[](World& s) {
+                         sprite(s, createCanvas(s, "Canvas", 0), "start", {300, 300});
+                     },
+                     [](World& s) {
+                         GameObject& canvas = createCanvas(s, "Canvas", 0);
+                         sprite(s, canvas, "shown", {600, 400});
+                         sprite(s, canvas, "later", {200, 200}).gameObject().setActive(false);
+                     }});
+    }
+    // Frames until the work ahead is done, with a generous real-time limit.
+    void settle(World& w) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < 10 || window_->preparingAhead(); ++i) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the work ahead never ended";
+            w.step(1.0 / 60);
+            window_->drawAndPresent(w);
+        }
+    }
+    fs::path dir_;
+    std::unique_ptr<GameWindow> window_;
+};
+
+// Frames of a world without scenes first (a benchmark's empty loop, a splash) must not count
+// as the next scene prepared: it was built from nothing there.
+TEST_F(WindowAhead, TheNextScenesArrivalRasterisesNothingAfterAWorldWithoutScenes) {
+    window_->prepareAhead(
+        [](int scene) { return scene == 1 ? std::vector<int>{0} : std::vector<int>{1}; });
+    {
+        World bare;
+        createCanvas(bare, "Canvas", 0);
+        settle(bare);
+    }
+    World world;
+    scenes(world);
+    world.loadSceneNow(0);
+    settle(world);
+    EXPECT_GE(window_->preparedAhead(), 2u) << "the next scene's two sprites";
+    world.loadScene(1);
+    world.step(1.0 / 60);  // the load is served at the end of the step
+    ASSERT_EQ(world.activeSceneIndex(), 1);
+    window_->drawAndPresent(world);
+    EXPECT_EQ(window_->lastStats().spritesMade, 0) << "shown and switched off, both made ahead";
+}
+
+}  // namespace
+}  // namespace wyr
