@@ -7,12 +7,16 @@
 //
 // Steps are 1/60 s whatever a frame costs; vsync is off. While a scene shows, the window
 // rasterises the art of the scenes reachable from it ahead (as the app does); the tour waits for
-// that work, as a player reading a screen gives it the time. A mini-game is announced the way the
-// map announces the mini-game whose button is current. Busiest moments: scene 0 its intro, scene 1
-// the answer (slider dragged to the end and let go), scene 2 the answer (the figure dropped on a
-// pad), the map a fling of the finger, the matching game two pairs matched (the finger's line,
-// the background's flash, the shine), the other mini-games their first 2 s. Scene 0's first frame
-// is the app's first frame (no scene change leads there): start-up has its own target.
+// that work, as a player reading a screen gives it the time. Not on the start screen: it hands
+// over to the map by itself 3 s in, so its frames are paced at 60 a second in wall time (as vsync
+// paces the app) and the work ahead gets the time it gets in play. The frame the map arrives in
+// under the fading start screen is the hand-over, held against the map's steady frame. A
+// mini-game is announced the way the map announces the mini-game whose button is current.
+// Busiest moments: scene 0 the end of its intro and its fade-out over the map, scene 1 the answer
+// (slider dragged to the end and let go), scene 2 the answer (the figure dropped on a pad), the
+// map a fling of the finger, the matching game two pairs matched (the finger's line, the
+// background's flash, the shine), the other mini-games their first 2 s. Scene 0's first frame is
+// the app's first frame (no scene change leads there): start-up has its own target.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame_common.h"
@@ -93,6 +98,44 @@ void settle(Looper& loop, wyr::World& world, int frames, Frames* into = nullptr)
         FrameTime t = loop.frame(world);
         if (into && i >= 30 && i < frames) into->add(t, loop.window.lastStats());
     }
+}
+
+// The start screen from the app's first frame to the end of its fade-out over the map, paced at
+// 60 frames a second in wall time: frames after the late one start at once, as the app's loop
+// does. Rest is 0.5 s to 2 s in, busy the rest but the frame the map arrives in.
+struct StartScreen {
+    FrameTime first, handOver;
+    wyr::DrawStats handOverStats;
+    bool handedOver = false;
+    Frames rest, busy;
+};
+StartScreen startScreen(Looper& loop, wyr::World& world) {
+    StartScreen s;
+    constexpr auto kPace = std::chrono::microseconds(16667);
+    constexpr int kFadeFrames = 36;  // 0.5 s of fade, and a little
+    auto next = bench::Clock::now();
+    int after = -1;
+    for (int i = 0; i < 600 && !loop.closed && after < kFadeFrames; ++i) {
+        std::this_thread::sleep_until(next);
+        next = std::max(next + kPace, bench::Clock::now());
+        const bool start = world.activeSceneIndex() == 0;
+        FrameTime t = loop.frame(world);
+        const wyr::DrawStats stats = loop.window.lastStats();
+        if (i == 0) {
+            s.first = t;
+        } else if (start && world.activeSceneIndex() == 3) {
+            s.handOver = t;
+            s.handOverStats = stats;
+            s.handedOver = true;
+            after = 0;
+        } else if (i >= 30 && i < 120) {
+            s.rest.add(t, stats);
+        } else if (i >= 120) {
+            s.busy.add(t, stats);
+        }
+        if (after >= 0) ++after;
+    }
+    return s;
 }
 
 const char* sceneName(int s) {
@@ -196,48 +239,63 @@ int sceneTour(int argc, char** argv) {
         int arrivals = 0;
     };
     std::vector<Row> rows;
-    // Start screen on a fresh player; the map, a level, every mini-game from the map, and the
-    // two question scenes handing over to each other.
+    StartScreen start;
+    // Start screen on a fresh player, handing over to the map; a level, every mini-game from the
+    // map, and the two question scenes handing over to each other.
     const std::vector<int> tour{0, 3, 1, 3, 5, 3, 6, 3, 7, 3, 4, 3, 2, 1};
-    bool firstFrame = true;
     for (size_t k = 0; k < tour.size() && !loop.closed; ++k) {
         const int scene = tour[k];
         Row r{scene, {}, {}};
-        FrameTime arrival;
-        if (firstFrame) {
-            arrival = loop.frame(world);
-            firstFrame = false;
-        } else {
-            // Level 1: question 1 is drag and drop, question 2 a slider one; a question scene
-            // given the other kind hands over to its partner.
-            if (scene == 1 || scene == 2) services.store->setInt("question", scene == 1 ? 2 : 1);
-            world.loadScene(scene);
-            arrival = loop.frame(world);  // the load is served at the end of this step
-        }
-        if (world.activeSceneIndex() != scene) {
-            std::fprintf(stderr, "bench_frame scenes: scene %d did not load\n", scene);
-            return 2;
-        }
-        r.first = arrival.total();
-        r.build = arrival.step;
-        if (k + 1 < tour.size() && tour[k + 1] >= 4) world.expectScene(tour[k + 1]);
-        // Each scene is measured the first time it shows; its first frame on every arrival,
-        // the worst kept (against its steady frame from the first visit).
-        Row* seen = nullptr;
-        for (Row& o : rows)
-            if (o.scene == scene) seen = &o;
-        Frames restFrames;
-        settle(loop, world, rest, &restFrames);
-        if (seen) {
-            ++seen->arrivals;
-            if (r.first > seen->first) {
-                seen->first = r.first;
-                seen->build = r.build;
+        Frames restFrames, busy;
+        if (scene == 0) {
+            start = startScreen(loop, world);
+            if (!start.handedOver) {
+                std::fprintf(stderr, "bench_frame scenes: the start screen did not hand over\n");
+                return 2;
             }
-            continue;
+            r.first = start.first.total();
+            r.build = start.first.step;
+            r.arrivals = 1;
+            restFrames = start.rest;
+            busy = start.busy;
+        } else {
+            // The map after the start screen is there already (its arrival is the hand-over).
+            const bool handedOver = k == 1 && scene == 3;
+            FrameTime arrival;
+            if (!handedOver) {
+                // Level 1: question 1 is drag and drop, question 2 a slider one; a question
+                // scene given the other kind hands over to its partner.
+                if (scene == 1 || scene == 2)
+                    services.store->setInt("question", scene == 1 ? 2 : 1);
+                world.loadScene(scene);
+                arrival = loop.frame(world);  // the load is served at the end of this step
+            }
+            if (world.activeSceneIndex() != scene) {
+                std::fprintf(stderr, "bench_frame scenes: scene %d did not load\n", scene);
+                return 2;
+            }
+            if (!handedOver) {
+                r.first = arrival.total();
+                r.build = arrival.step;
+                r.arrivals = 1;
+            }
+            if (k + 1 < tour.size() && tour[k + 1] >= 4) world.expectScene(tour[k + 1]);
+            // Each scene is measured the first time it shows; its first frame on every
+            // arrival, the worst kept (against its steady frame from the first visit).
+            Row* seen = nullptr;
+            for (Row& o : rows)
+                if (o.scene == scene) seen = &o;
+            settle(loop, world, rest, &restFrames);
+            if (seen) {
+                seen->arrivals += r.arrivals;
+                if (r.first > seen->first) {
+                    seen->first = r.first;
+                    seen->build = r.build;
+                }
+                continue;
+            }
+            busy = busiest(loop, world, scene);
         }
-        r.arrivals = 1;
-        Frames busy = busiest(loop, world, scene);
         settle(loop, world, 30);
         r.rest = summarise(restFrames.times);
         r.busy = summarise(busy.times);
@@ -245,6 +303,10 @@ int sceneTour(int argc, char** argv) {
         r.screensBusy = busy.screensMax;
         rows.push_back(r);
     }
+    double mapRest = 0;
+    for (const Row& r : rows)
+        if (r.scene == 3) mapRest = r.rest.mean;
+    const double handOverRatio = mapRest > 0 ? start.handOver.total() / mapRest : 0;
     Summary e = summarise(empty);
     std::printf("every scene, window %dx%d, renderer %s, vsync off, steps of 1/60 s\n", w, h,
                 window->rendererName().c_str());
@@ -259,7 +321,15 @@ int sceneTour(int argc, char** argv) {
                     sceneName(r.scene), r.rest.mean, r.busy.mean, r.busy.worst,
                     r.rest.mean > 0 ? r.busy.mean / r.rest.mean : 0, r.first, r.build, firstRatio,
                     r.screensRest, r.screensBusy);
+        if (r.scene == 3)
+            std::printf("%-20s %8s %8s %8s %7s %8.2f %8.2f %7.2f %9s %9.2f\n", "  0>3 hand-over",
+                        "", "", "", "", start.handOver.total(), start.handOver.step, handOverRatio,
+                        "", start.handOverStats.screens);
     }
+    std::printf(
+        "0>3 hand-over: the frame the map arrives in under the start screen (paced at 60 a "
+        "second; first/r against the map's rest): %d sprite rasters and %d glyphs made in it\n",
+        start.handOverStats.spritesMade, start.handOverStats.glyphsMade);
     std::printf("\n%-58s %10s   %s\n", "target", "measured", "verdict");
     for (const Row& r : rows) {
         const double firstRatio = r.rest.mean > 0 ? r.first / r.rest.mean : 0;
@@ -274,6 +344,14 @@ int sceneTour(int argc, char** argv) {
             std::printf("%-58s %9.2fx   (the app's first frame: start-up's target)\n",
                         "0 start screen: first frame / steady", firstRatio);
             continue;
+        }
+        if (r.scene == 3) {
+            const bool ok = handOverRatio <= kFirstFrameTarget;
+            pass = pass && ok;
+            std::printf("%-58s %9.2fx   %s (less its world build: %.2fx)\n",
+                        "0>3 hand-over: first frame <= 2 x the map's steady", handOverRatio,
+                        ok ? "met" : "NOT MET",
+                        mapRest > 0 ? (start.handOver.total() - start.handOver.step) / mapRest : 0);
         }
         what = std::string(sceneName(r.scene)) + ": first frame <= 2 x steady (" +
                std::to_string(r.arrivals) + (r.arrivals > 1 ? " arrivals)" : " arrival)");
