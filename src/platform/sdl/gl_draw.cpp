@@ -14,8 +14,12 @@ namespace wyr::sdl {
 
 namespace {
 
-// The vignette's darkness as ScreenLayer::vignetteTexels has it, worked out per fragment.
-const char* kVertex = R"(#version 110
+// Three programs from one source: plain (what SDL's own shader does, so a frame without effects
+// fills as cheaply), with the vignette, and with the vignette and folded panels. The vignette's
+// darkness (as ScreenLayer::vignetteTexels has it) grows with the squared distance from the
+// view's centre in screen-shaped units: that offset is linear in the position, so the vertices
+// give it and the fragment squares it.
+const char* kVertex = R"(
 attribute vec2 aPos;
 attribute vec4 aColour;
 attribute vec2 aUv;
@@ -23,22 +27,29 @@ uniform vec2 uScale;
 uniform vec2 uUvScale;
 varying vec4 vColour;
 varying vec2 vUv;
+#ifdef VIGNETTE
+uniform vec4 uVigMap;
+varying vec2 vQ;
+#endif
 void main() {
     vColour = aColour;
     vUv = aUv * uUvScale;
+#ifdef VIGNETTE
+    vQ = (aPos - uVigMap.xy) * uVigMap.zw;
+#endif
     gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
 }
 )";
 
-// Without EFFECTS, what SDL's own shader does: the cost of a fill where no effect is on.
 const char* kFragment = R"(
 uniform sampler2D uTex;
 varying vec4 vColour;
 varying vec2 vUv;
-#ifdef EFFECTS
-uniform vec4 uView;
-uniform float uK;
+#ifdef VIGNETTE
 uniform vec4 uVignette;
+varying vec2 vQ;
+#endif
+#ifdef FOLDS
 uniform vec4 uFoldRect[4];
 uniform vec4 uFoldColour[2];
 bool inside(vec4 r, vec2 p) {
@@ -47,20 +58,23 @@ bool inside(vec4 r, vec2 p) {
 #endif
 void main() {
     vec4 c = vColour * texture2D(uTex, vUv);
-#ifdef EFFECTS
+#ifdef FOLDS
     vec2 p = gl_FragCoord.xy;
-    if (uFoldColour[0].a > 0.0 && (inside(uFoldRect[0], p) || inside(uFoldRect[1], p)))
+    if (inside(uFoldRect[0], p) || inside(uFoldRect[1], p))
         c.rgb = mix(c.rgb, uFoldColour[0].rgb, uFoldColour[0].a);
-    if (uFoldColour[1].a > 0.0 && (inside(uFoldRect[2], p) || inside(uFoldRect[3], p)))
+    if (inside(uFoldRect[2], p) || inside(uFoldRect[3], p))
         c.rgb = mix(c.rgb, uFoldColour[1].rgb, uFoldColour[1].a);
-    if (uK > 0.0) {
-        vec2 d = abs((gl_FragCoord.xy - uView.xy) * uView.zw - 0.5) * (2.0 * uK);
-        c.rgb = mix(c.rgb, uVignette.rgb, clamp(dot(d, d), 0.0, 1.0) * uVignette.a);
-    }
+#endif
+#ifdef VIGNETTE
+    c.rgb = mix(c.rgb, uVignette.rgb, min(dot(vQ, vQ), 1.0) * uVignette.a);
 #endif
     gl_FragColor = c;
 }
 )";
+
+// The programs' defines, by index.
+const char* const kDefines[3] = {"#version 110\n", "#version 110\n#define VIGNETTE 1\n",
+                                 "#version 110\n#define VIGNETTE 1\n#define FOLDS 1\n"};
 
 template <class Fn>
 bool load(Fn& fn, const char* name) {
@@ -143,10 +157,10 @@ struct GlDraw::Impl {
     // fill as cheap as SDL's.
     struct Program {
         GLuint id = 0;
-        GLint uScale = -1, uUvScale = -1, uTex = -1, uView = -1, uK = -1, uVignette = -1,
-              uFoldRect = -1, uFoldColour = -1;
+        GLint uScale = -1, uUvScale = -1, uTex = -1, uVigMap = -1, uVignette = -1, uFoldRect = -1,
+              uFoldColour = -1;
     };
-    Program programs[2];
+    Program programs[3];
     Program* current = nullptr;
     PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
 
@@ -167,11 +181,10 @@ struct GlDraw::Impl {
         return s;
     }
 
-    bool build(Program& p, bool effects) {
-        GLuint vs = compile(GL_VERTEX_SHADER, "", kVertex),
-               fs = compile(GL_FRAGMENT_SHADER,
-                            effects ? "#version 110\n#define EFFECTS 1\n" : "#version 110\n",
-                            kFragment);
+    bool build(int index) {
+        Program& p = programs[index];
+        GLuint vs = compile(GL_VERTEX_SHADER, kDefines[index], kVertex),
+               fs = compile(GL_FRAGMENT_SHADER, kDefines[index], kFragment);
         if (!vs || !fs) {
             if (vs) DeleteShader(vs);
             if (fs) DeleteShader(fs);
@@ -198,8 +211,7 @@ struct GlDraw::Impl {
         p.uScale = GetUniformLocation(program, "uScale");
         p.uUvScale = GetUniformLocation(program, "uUvScale");
         p.uTex = GetUniformLocation(program, "uTex");
-        p.uView = GetUniformLocation(program, "uView");
-        p.uK = GetUniformLocation(program, "uK");
+        p.uVigMap = GetUniformLocation(program, "uVigMap");
         p.uVignette = GetUniformLocation(program, "uVignette");
         p.uFoldRect = GetUniformLocation(program, "uFoldRect");
         p.uFoldColour = GetUniformLocation(program, "uFoldColour");
@@ -207,31 +219,32 @@ struct GlDraw::Impl {
     }
 
     // The frame's uniforms, given to whichever program is in use.
-    float scale[2] = {1, 1}, view[4] = {0, 0, 1, 1}, vignette[4] = {0, 0, 0, 0};
+    float scale[2] = {1, 1}, vigMap[4] = {0, 0, 0, 0}, vignette[4] = {0, 0, 0, 0};
     float foldRects[16] = {}, foldColours[8] = {};
-    float k = 0;
-    bool effects() const { return k > 0 || foldColours[3] > 0 || foldColours[7] > 0; }
-    // The program the effects call for; its uniforms set when it comes in.
-    void pick() {
-        Program& want = programs[effects() ? 1 : 0];
-        if (current == &want) {
-            if (current == &programs[1]) effectUniforms();
-            return;
-        }
-        current = &want;
-        UseProgram(want.id);
-        Uniform2f(want.uScale, scale[0], scale[1]);
-        Uniform1i(want.uTex, 0);
-        uvW = uvH = -1;
-        if (current == &programs[1]) effectUniforms();
+    bool vignetteOn = false;
+    int wanted() const {
+        if (foldColours[3] > 0 || foldColours[7] > 0) return 2;
+        return vignetteOn ? 1 : 0;
     }
-    void effectUniforms() {
-        const Program& p = *current;
-        Uniform1f(p.uK, k);
-        Uniform4f(p.uView, view[0], view[1], view[2], view[3]);
-        Uniform4f(p.uVignette, vignette[0], vignette[1], vignette[2], vignette[3]);
-        Uniform4fv(p.uFoldRect, 4, foldRects);
-        Uniform4fv(p.uFoldColour, 2, foldColours);
+    // The program the frame's effects call for, its uniforms up to date.
+    void pick() { use(wanted()); }
+    void use(int index) {
+        Program& p = programs[index];
+        if (current != &p) {
+            current = &p;
+            UseProgram(p.id);
+            Uniform2f(p.uScale, scale[0], scale[1]);
+            Uniform1i(p.uTex, 0);
+            uvW = uvH = -1;
+        }
+        if (index == 0) return;
+        Uniform4f(p.uVigMap, vigMap[0], vigMap[1], vigMap[2], vigMap[3]);
+        const float strength = vignetteOn ? vignette[3] : 0.f;
+        Uniform4f(p.uVignette, vignette[0], vignette[1], vignette[2], strength);
+        if (index == 2) {
+            Uniform4fv(p.uFoldRect, 4, foldRects);
+            Uniform4fv(p.uFoldColour, 2, foldColours);
+        }
     }
 
     // SDL's state, as it left it, for end().
@@ -250,23 +263,19 @@ struct GlDraw::Impl {
     static constexpr int kWarmTextures = 4;  // linear, nearest; 2 x 2, then 3 x 3
     SDL_Texture* warmTex[kWarmTextures] = {};
     int warmNext = 0;
-    static constexpr int kWarmSteps = 2 * 2 * kWarmTextures;  // both programs, both blends
+    static constexpr int kWarmSteps = 3 * 2 * kWarmTextures;  // each program, both blends
     void warmStep(GlDraw& d) {
         if (warmNext >= kWarmSteps) return;
         const int step = warmNext++;
         SDL_Texture* t = warmTex[(step / 2) % kWarmTextures];
         if (!t) return;
         SDL_SetTextureBlendMode(t, step % 2 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        const bool withEffects = step >= 2 * kWarmTextures;
-        const float before = k;
-        if (withEffects != effects()) k = withEffects ? 1.f : 0.f;
-        pick();
+        use(step / (2 * kWarmTextures));
         const SDL_Vertex v[3] = {{{-8, -8}, {255, 255, 255, 255}, {0, 0}},
                                  {{-4, -8}, {255, 255, 255, 255}, {1, 0}},
                                  {{-8, -4}, {255, 255, 255, 255}, {0, 1}}};
         const int idx[3] = {0, 1, 2};
         d.draw(t, v, 3, idx, 3);
-        k = before;
         pick();
         if (warmNext == kWarmSteps)
             for (SDL_Texture*& w : warmTex) {
@@ -327,8 +336,7 @@ std::unique_ptr<GlDraw> GlDraw::open(SDL_Renderer* r) {
     if (!impl->loadAll()) return nullptr;
     GLint before = 0;
     impl->GetIntegerv(GL_CURRENT_PROGRAM, &before);
-    const bool built =
-        impl->build(impl->programs[0], false) && impl->build(impl->programs[1], true);
+    const bool built = impl->build(0) && impl->build(1) && impl->build(2);
     impl->UseProgram(static_cast<GLuint>(before));
     if (!built) {
         for (const Impl::Program& p : impl->programs)
@@ -399,11 +407,12 @@ void GlDraw::begin(int outW, int outH, const Vignette& v) {
     g.Viewport(0, 0, outW, outH);
     g.scale[0] = 2.f / static_cast<float>(std::max(outW, 1));
     g.scale[1] = 2.f / static_cast<float>(std::max(outH, 1));
-    g.k = v.bucket > 0 ? static_cast<float>(v.bucket) / 200.f * 1.1f : 0.f;
-    g.view[0] = static_cast<float>(v.view.x);
-    g.view[1] = static_cast<float>(outH - v.view.y - v.view.h);
-    g.view[2] = 1.f / static_cast<float>(std::max(v.view.w, 1));
-    g.view[3] = 1.f / static_cast<float>(std::max(v.view.h, 1));
+    g.vignetteOn = v.bucket > 0;
+    const float k = static_cast<float>(v.bucket) / 200.f * 1.1f;
+    g.vigMap[0] = static_cast<float>(v.view.x) + static_cast<float>(v.view.w) / 2;
+    g.vigMap[1] = static_cast<float>(v.view.y) + static_cast<float>(v.view.h) / 2;
+    g.vigMap[2] = 2 * k / static_cast<float>(std::max(v.view.w, 1));
+    g.vigMap[3] = 2 * k / static_cast<float>(std::max(v.view.h, 1));
     g.vignette[0] = v.colour.r / 255.f;
     g.vignette[1] = v.colour.g / 255.f;
     g.vignette[2] = v.colour.b / 255.f;
@@ -504,20 +513,12 @@ void GlDraw::fill(const SDL_Rect& r, SDL_Color c) {
     SDL_GetRenderDrawBlendMode(g.r, &before);
     SDL_SetRenderDrawBlendMode(g.r, SDL_BLENDMODE_NONE);
     // Plain colour, outside the view's vignette and panels.
-    Impl::Program* was = g.current;
-    g.current = &g.programs[0];
-    g.UseProgram(g.current->id);
-    g.Uniform2f(g.current->uScale, g.scale[0], g.scale[1]);
-    g.Uniform1i(g.current->uTex, 0);
-    g.uvW = g.uvH = -1;
+    g.use(0);
     const bool clipOn = g.clipOn;
     g.clipOn = false;
     g.applyClip();
     draw(nullptr, v, 4, idx, 6);
-    if (was != g.current) {
-        g.current = nullptr;
-        g.pick();
-    }
+    g.pick();
     g.clipOn = clipOn;
     g.applyClip();
     SDL_SetRenderDrawBlendMode(g.r, before);
