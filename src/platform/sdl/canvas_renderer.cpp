@@ -283,6 +283,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         warmedLoads_ = world.sceneLoads();
         warmHiddenSprites(world);
     }
+    sprites_.takeLater();
     items_.clear();
     constexpr float k = 1.f / kWorldPerCanvas;
     for (Canvas* canvas : canvasesInDrawOrder(world)) {
@@ -930,7 +931,8 @@ void CanvasRenderer::drawCells(SDL_Texture* t, uint8_t states) {
 }
 
 // Rasterise, when a scene arrives, the art of what it shows later (the answered state, panels),
-// so the first frame that shows it does not pay for the rasterisation mid-play.
+// so the first frame that shows it does not pay for the rasterisation mid-play. What was not made
+// ahead is made on workers, not in this frame: the map's art all at once took 100 ms and more.
 void CanvasRenderer::warmHiddenSprites(World& world) {
     // The map has thousands of objects, most of them the same few sprites at one size: the
     // matrix goes down the tree with the walk, and a sprite just asked for at the same size is
@@ -947,7 +949,7 @@ void CanvasRenderer::warmHiddenSprites(World& world) {
             float pxW = (r.x1 - r.x0) * m.scaleX(), pxH = (r.y1 - r.y0) * m.scaleY();
             if (pxW >= 1 && pxH >= 1 &&
                 !(lastSprite && *lastSprite == img->sprite && lastW == pxW && lastH == pxH)) {
-                sprites_.get(img->sprite, pxW, pxH);
+                sprites_.later(img->sprite, pxW, pxH);
                 lastSprite = &img->sprite;
                 lastW = pxW;
                 lastH = pxH;

@@ -44,6 +44,7 @@ class CanvasRenderer {
     const Letterbox& letterbox() const { return lb_; }
     ScreenLayer& layer() { return layer_; }
     SpriteCache& sprites() { return sprites_; }
+    const SpriteCache& sprites() const { return sprites_; }
     TextCache& text() { return text_; }
 
   private:

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/engine/log.h"
+#include "platform/sdl/cores.h"
 
 namespace wyr::sdl {
 
@@ -138,6 +142,12 @@ bool svgNaturalSize(std::string_view svg, float& w, float& h) {
 SpriteCache::SpriteCache(SDL_Renderer* renderer, Atlas& atlas, std::string artDir)
     : renderer_(renderer), atlas_(atlas), artDir_(std::move(artDir)) {}
 
+SpriteCache::~SpriteCache() {
+    if (!laterJob_.valid()) return;
+    for (Later& l : laterJob_.get())
+        if (l.surface) SDL_FreeSurface(l.surface);
+}
+
 SpriteCache::Sprite& SpriteCache::load(std::string_view name) {
     auto it = sprites_.find(name);
     if (it != sprites_.end()) return it->second;
@@ -252,9 +262,13 @@ void SpriteCache::adopt(const std::string& name, const std::string& svg, float w
         it->second.w = w;
         it->second.h = h;
     }
-    for (const Raster& r : it->second.rasters)
+    for (Raster& r : it->second.rasters)
         if (r.step == step) {
-            SDL_FreeSurface(surface);
+            // One gone with an atlas that started over is refilled from this one.
+            if (r.own || atlas_.valid(r.region))
+                SDL_FreeSurface(surface);
+            else
+                upload(r, surface, w, h);
             return;
         }
     Raster& r = it->second.rasters.emplace_back();
@@ -277,6 +291,46 @@ AtlasRegion SpriteCache::get(std::string_view name, float pxW, float pxH) {
     r.step = step;
     if (!rasterise(name, s, r)) return {};
     return r.region;
+}
+
+void SpriteCache::later(std::string_view name, float pxW, float pxH) {
+    Sprite& s = load(name);
+    if (s.failed || !(std::max(pxW / s.w, pxH / s.h) > 0)) return;
+    const int step = stepFor(s.w, s.h, pxW, pxH);
+    for (const Raster& r : s.rasters)
+        if (r.step == step && (r.own || atlas_.valid(r.region))) return;
+    for (const Later& l : later_)
+        if (l.step == step && l.name == name) return;
+    later_.push_back({std::string(name), s.svg, s.w, s.h, step, nullptr});
+}
+
+void SpriteCache::takeLater() {
+    if (laterJob_.valid()) {
+        if (laterJob_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        for (Later& l : laterJob_.get())
+            if (l.surface) adopt(l.name, l.svg, l.w, l.h, l.step, l.surface);
+    }
+    if (later_.empty()) return;
+    laterJob_ = std::async(std::launch::async, [items = std::move(later_)]() mutable {
+        runBehindFrames();
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < items.size();)
+                items[i].surface = rasterSurface(items[i].svg, items[i].w, items[i].step);
+        };
+        const unsigned n =
+            std::min<unsigned>(workerThreads(4), static_cast<unsigned>(items.size()));
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < n; ++t) threads.emplace_back(work);
+        work();
+        for (auto& t : threads) t.join();
+        return std::move(items);
+    });
+    later_.clear();
+}
+
+bool SpriteCache::makingLater() const {
+    return laterJob_.valid() || !later_.empty();
 }
 
 const std::string* SpriteCache::source(std::string_view name, float& w, float& h) {

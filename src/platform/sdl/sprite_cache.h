@@ -2,6 +2,7 @@
 // SVG sprites from assets/art, rasterised at the size they are drawn (in steps of 2^(1/4), so a
 // scale tween re-rasterises a handful of times, not every frame) and kept until the atlas starts
 // over. A sprite that cannot be read is one error line and then a placeholder. Internal.
+#include <future>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,9 @@ struct StringHash {
 class SpriteCache {
   public:
     SpriteCache(SDL_Renderer* renderer, Atlas& atlas, std::string artDir);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
 
     // The raster for drawing `name` over pxW x pxH pixels; empty when the sprite is unusable.
     AtlasRegion get(std::string_view name, float pxW, float pxH);
@@ -44,6 +48,12 @@ class SpriteCache {
     // Takes a raster made ahead (on another thread) for a sprite; frees the surface.
     void adopt(const std::string& name, const std::string& svg, float w, float h, int step,
                SDL_Surface* surface);
+    // The raster for drawing `name` over pxW x pxH pixels some frames from now (what a scene
+    // shows later): made on worker threads, not in this frame, unless get() wants it first.
+    void later(std::string_view name, float pxW, float pxH);
+    // Once a frame: takes in the rasters made since and starts those asked for since.
+    void takeLater();
+    bool makingLater() const;  // asked for and not yet taken in
 
   private:
     struct Raster {
@@ -72,6 +82,15 @@ class SpriteCache {
     bool rasterise(std::string_view name, Sprite& s, Raster& r);
     bool upload(Raster& r, SDL_Surface* surf, float w, float h);
     bool makeOutline(std::string_view name, Sprite& s, Outline& o);
+
+    struct Later {
+        std::string name, svg;
+        float w = 0, h = 0;
+        int step = 0;
+        SDL_Surface* surface = nullptr;
+    };
+    std::vector<Later> later_;  // asked for, not started
+    std::future<std::vector<Later>> laterJob_;
 
     SDL_Renderer* renderer_;
     Atlas& atlas_;

@@ -225,7 +225,8 @@ size_t GameWindow::preparedAhead() const {
 
 bool GameWindow::preparingAhead() const {
     const Impl& s = *impl_;
-    return s.reachable && (s.job.valid() || !s.toPrepare.empty());
+    return (s.reachable && (s.job.valid() || !s.toPrepare.empty())) ||
+           s.canvas->sprites().makingLater();
 }
 
 // One scene at a time: its objects built without running anything (on this thread, the world's

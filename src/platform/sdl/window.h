@@ -42,7 +42,8 @@ class GameWindow {
     // first frame of the next scene does not rasterise it.
     void prepareAhead(std::function<std::vector<int>(int scene)> reachable);
     size_t preparedAhead() const;  // rasters adopted so far from scenes prepared ahead
-    bool preparingAhead() const;   // scenes still to prepare, or rasters being made
+    // Scenes still to prepare, or rasters being made (also what the scene shown keeps for later).
+    bool preparingAhead() const;
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

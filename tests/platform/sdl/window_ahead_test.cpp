@@ -92,5 +92,36 @@ TEST_F(WindowAhead, TheNextScenesArrivalRasterisesNothingAfterAWorldWithoutScene
     EXPECT_EQ(window_->lastStats().spritesMade, 0) << "shown and switched off, both made ahead";
 }
 
+// A scene not prepared ahead (reached before its turn) draws what it shows in its first frame;
+// what it keeps switched off is made on workers, in no frame, and shows later without a raster
+// made on the spot.
+TEST_F(WindowAhead, WhatASceneShowsLaterIsMadeInNoFrame) {
+    window_->prepareAhead([](int) { return std::vector<int>{}; });
+    World world;
+    scenes(world);
+    world.loadSceneNow(0);
+    settle(world);
+    world.loadScene(1);
+    world.step(1.0 / 60);
+    window_->drawAndPresent(world);
+    EXPECT_EQ(window_->lastStats().spritesMade, 1) << "what shows, not what is switched off";
+    int madeAfter = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 10 || window_->preparingAhead(); ++i) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the switched-off art never came";
+        world.step(1.0 / 60);
+        window_->drawAndPresent(world);
+        madeAfter += window_->lastStats().spritesMade;
+    }
+    EXPECT_EQ(madeAfter, 0);
+    GameObject* canvas = world.findObject("Canvas");
+    ASSERT_TRUE(canvas && canvas->childCount() == 2);
+    canvas->child(1)->setActive(true);  // "later"; look-ups find active objects only
+    world.step(1.0 / 60);
+    window_->drawAndPresent(world);
+    EXPECT_EQ(window_->lastStats().spritesMade, 0) << "shown at last, made before";
+    EXPECT_EQ(window_->lastStats().drawn, 2);
+}
+
 }  // namespace
 }  // namespace wyr
