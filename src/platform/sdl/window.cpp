@@ -42,6 +42,7 @@ struct GameWindow::Impl {
     std::set<std::tuple<int, int, int>> prepared;                      // scene, width, height
     std::map<std::tuple<int, int, int>, PreparedArt::Wanted> layerOf;  // its full-screen layer
     std::future<PreparedArt> job;
+    int jobScene = -1;
     size_t adoptedAhead = 0;
 
     ~Impl() {
@@ -250,9 +251,7 @@ void GameWindow::ahead(World& world, int width, int height) {
     ++s.framesInScene;
     if (s.job.valid()) {
         if (s.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        PreparedArt art = s.job.get();
-        s.adoptedAhead += art.count();
-        adopt(std::move(art));
+        takeJob();
     }
     if (s.framesInScene < 3) return;
     while (!s.toPrepare.empty()) {
@@ -280,12 +279,19 @@ void GameWindow::ahead(World& world, int width, int height) {
             layer.layerHeld = wanted.layerHeld;
             layer.layerHeldColour = wanted.layerHeldColour;
         }
+        s.jobScene = next;
         s.job = std::async(std::launch::async, [w = std::move(wanted)] {
             sdl::runBehindFrames();
             return PreparedArt::rasterise(w);
         });
         break;
     }
+}
+
+void GameWindow::takeJob() {
+    PreparedArt art = impl_->job.get();
+    impl_->adoptedAhead += art.count();
+    adopt(std::move(art));
 }
 
 int GameWindow::lastBatches() const {
@@ -393,6 +399,11 @@ void GameWindow::drawAndPresent(World& world) {
     if (presented_ == 0) SDL_ShowWindow(impl_->window);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    // A scene that arrives while its art is being made ahead waits for that work, on its
+    // threads, rather than rasterising what it shows again, one after another, in this frame.
+    if (Impl& s = *impl_; world.sceneLoads() != s.seenLoads && s.job.valid() &&
+                          s.jobScene == world.activeSceneIndex())
+        takeJob();
     impl_->canvas->draw(world, w, h);
     SDL_RenderPresent(impl_->renderer);
     ++presented_;

@@ -92,6 +92,26 @@ TEST_F(WindowAhead, TheNextScenesArrivalRasterisesNothingAfterAWorldWithoutScene
     EXPECT_EQ(window_->lastStats().spritesMade, 0) << "shown and switched off, both made ahead";
 }
 
+// Reached while its art is still being made ahead (or made and not yet taken in), a scene takes
+// that work rather than making what it shows again in its first frame.
+TEST_F(WindowAhead, ASceneReachedWhileItsArtIsMadeTakesThatWork) {
+    window_->prepareAhead(
+        [](int scene) { return scene == 1 ? std::vector<int>{0} : std::vector<int>{1}; });
+    World world;
+    scenes(world);
+    world.loadSceneNow(0);
+    for (int i = 0; i < 3; ++i) {  // the work ahead starts after a scene's first frames
+        world.step(1.0 / 60);
+        window_->drawAndPresent(world);
+    }
+    ASSERT_TRUE(window_->preparingAhead());
+    world.loadScene(1);
+    world.step(1.0 / 60);
+    window_->drawAndPresent(world);
+    EXPECT_EQ(window_->lastStats().spritesMade, 0);
+    EXPECT_GE(window_->preparedAhead(), 2u);
+}
+
 // A scene not prepared ahead (reached before its turn) draws what it shows in its first frame;
 // what it keeps switched off is made on workers, in no frame, and shows later without a raster
 // made on the spot.
