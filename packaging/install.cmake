@@ -28,9 +28,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The linked libraries come from the binaries themselves (dpkg-shlibdeps). SDL2_mixer is loaded
-# at run time (platform/audio/mixer_library.h), so dpkg-shlibdeps does not see it; the fonts are
-# opened by path.
+# The linked libraries come from the binaries themselves (dpkg-shlibdeps). SDL2_mixer and
+# SDL2_image are loaded at run time (platform/audio/mixer_library.h, platform/sdl/image_library.h),
+# so dpkg-shlibdeps does not see them; the fonts are opened by path.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-mixer-2.0-0 (>= 2.0.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "fonts-dejavu-core, libsdl2-mixer-2.0-0 (>= 2.0.0), libsdl2-image-2.0-0 (>= 2.6.0)")
 include(CPack)

@@ -1,12 +1,13 @@
 #include "platform/sdl/offscreen.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
 
 #include <cstdlib>
 #include <optional>
 
 #include "platform/engine/assets.h"
 #include "platform/sdl/canvas_renderer.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/prepared_art_impl.h"
 
 namespace wyr {
@@ -66,7 +67,7 @@ uint32_t OffscreenRenderer::pixel(int x, int y) const {
 
 bool OffscreenRenderer::savePng(const std::string& path) const {
     if (!ok()) return false;
-    if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
+    if (sdl::savePng(impl_->surface, path.c_str()) != 0) {
         log::error("Cannot write screenshot " + path + ": " + SDL_GetError());
         return false;
     }

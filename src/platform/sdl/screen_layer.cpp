@@ -1,13 +1,12 @@
 #include "platform/sdl/screen_layer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "platform/sdl/cores.h"
+#include "platform/sdl/image_library.h"
 
 namespace wyr::sdl {
 
@@ -71,7 +70,7 @@ void ScreenLayer::dropHeld() {
 
 SDL_Surface* ScreenLayer::rasterise(const std::string& svg, int w, int h) {
     SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, w, 0) : nullptr;
+    SDL_Surface* raw = src ? loadSizedSvg(src, w, 0) : nullptr;
     if (src) SDL_RWclose(src);
     SDL_Surface* surf = raw && raw->format->format != Atlas::kFormat
                             ? SDL_ConvertSurfaceFormat(raw, Atlas::kFormat, 0)

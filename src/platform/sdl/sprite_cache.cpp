@@ -1,7 +1,5 @@
 #include "platform/sdl/sprite_cache.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -14,6 +12,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/sdl/cores.h"
+#include "platform/sdl/image_library.h"
 
 namespace wyr::sdl {
 
@@ -186,7 +185,7 @@ SDL_Surface* SpriteCache::rasterSurface(const std::string& svg, float w, int ste
     float scale = std::pow(2.f, static_cast<float>(step) / 4.f);
     int width = std::clamp(static_cast<int>(std::ceil(w * scale)), 1, kMaxRaster);
     SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    SDL_Surface* raw = src ? IMG_LoadSizedSVG_RW(src, width, 0) : nullptr;
+    SDL_Surface* raw = src ? loadSizedSvg(src, width, 0) : nullptr;
     if (src) SDL_RWclose(src);
     if (!raw || raw->format->format == Atlas::kFormat) return raw;
     SDL_Surface* surf = SDL_ConvertSurfaceFormat(raw, Atlas::kFormat, 0);

@@ -1,7 +1,6 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "platform/engine/log.h"
 #include "platform/sdl/canvas_renderer.h"
 #include "platform/sdl/cores.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/prepared_art_impl.h"
 #include "platform/sdl/window_geometry.h"
@@ -105,7 +105,7 @@ WindowGeometry initialGeometry(const WindowOptions& o) {
 void setIcon(SDL_Window* window) {
     const std::string path = assetDirectory() + "/art/app_icon.svg";
     SDL_RWops* src = SDL_RWFromFile(path.c_str(), "rb");
-    SDL_Surface* icon = src ? IMG_LoadSizedSVG_RW(src, 64, 64) : nullptr;
+    SDL_Surface* icon = src ? sdl::loadSizedSvg(src, 64, 64) : nullptr;
     if (src) SDL_RWclose(src);
     if (!icon) {
         log::warning("window: no icon (" + path + ")");
