@@ -47,7 +47,8 @@ void PreparedArt::Impl::handTo(sdl::CanvasRenderer& canvas) {
     text = {};
     for (Item& item : items)
         if (item.surface) {
-            canvas.sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface);
+            canvas.sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface,
+                                   item.shape);
             item.surface = nullptr;
         }
 }
@@ -147,7 +148,7 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
     }
     for (const auto& [name, step] : steps) {
         const Source& src = sources[name];
-        art.impl_->items.push_back({name, src.svg, src.w, src.h, step, nullptr});
+        art.impl_->items.push_back({name, src.svg, src.w, src.h, step, nullptr, {}});
     }
     // The biggest first, so the threads finish together.
     auto& items = art.impl_->items;
@@ -182,9 +183,12 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
             art.impl_->layer = sdl::ScreenLayer::make(
                 art.impl_->layerName, art.impl_->layerSvg, art.impl_->layerW, art.impl_->layerH,
                 art.impl_->layerHeld, art.impl_->layerHeldColour);
-        for (size_t i; (i = next++) < items.size();)
-            items[i].surface =
-                sdl::SpriteCache::rasterSurface(items[i].svg, items[i].w, items[i].step);
+        for (size_t i; (i = next++) < items.size();) {
+            Impl::Item& item = items[i];
+            item.surface = sdl::SpriteCache::rasterSurface(item.svg, item.w, item.step);
+            if (item.surface)
+                item.shape = sdl::SpriteCache::shapeOf(item.surface, item.w, item.h);
+        }
     };
     unsigned n = sdl::workerThreads(4);
     n = std::min<unsigned>(

@@ -7,6 +7,7 @@
 
 #include "platform/sdl/prepared_art.h"
 #include "platform/sdl/screen_layer.h"
+#include "platform/sdl/sprite_cache.h"
 #include "platform/sdl/text_cache.h"
 
 namespace wyr {
@@ -21,6 +22,7 @@ struct PreparedArt::Impl {
         float w, h;
         int step;
         SDL_Surface* surface;  // owned until adopted
+        sdl::SpriteCache::Shape shape;
     };
     std::vector<Item> items;
     // The full-screen layer's art at exactly the view's size (RGBA32), when there is one.

@@ -211,21 +211,41 @@ SDL_Surface* SpriteCache::rasterOf(std::string_view name, Sprite& s, int step) {
     return surf;
 }
 
-bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
+SpriteCache::Shape SpriteCache::shapeOf(SDL_Surface* surf, float w, float h) {
+    Shape shape;
+    cropped(surf, w, h, shape.w, shape.h);
+    const int rw = shape.w, rh = shape.h;
     SDL_LockSurface(surf);
     auto* px = static_cast<const uint32_t*>(surf->pixels);
     int pitch = surf->pitch / 4;
-    int rw = 0, rh = 0;
-    cropped(surf, w, h, rw, rh);
-    r.region = {};
-    r.own.reset();
-    bool opaque = true;
-    for (int y = 0; y < rh && opaque; ++y)
+    shape.opaque = true;
+    for (int y = 0; y < rh && shape.opaque; ++y)
         for (int x = 0; x < rw; ++x)
             if ((px[y * pitch + x] >> 24) != 0xFF) {
-                opaque = false;
+                shape.opaque = false;
                 break;
             }
+    AtlasRegion found;
+    if (shape.opaque) {
+        found.core[0] = {0, 0, 1, 1};
+    } else {
+        opaqueCores(px, pitch, rw, rh, found);
+        inkBounds(px, pitch, rw, rh, found);
+    }
+    SDL_UnlockSurface(surf);
+    shape.core[0] = found.core[0];
+    shape.core[1] = found.core[1];
+    shape.ink = found.ink;
+    return shape;
+}
+
+bool SpriteCache::upload(Raster& r, SDL_Surface* surf, const Shape& shape) {
+    SDL_LockSurface(surf);
+    auto* px = static_cast<const uint32_t*>(surf->pixels);
+    int pitch = surf->pitch / 4;
+    const int rw = shape.w, rh = shape.h;
+    r.region = {};
+    r.own.reset();
     if (rw <= Atlas::kMaxItem && rh <= Atlas::kMaxItem) r.region = atlas_.add(px, rw, rh, pitch);
     if (!r.region) {
         r.own = makeTexture(renderer_, nullptr, rw, rh, rw);
@@ -235,12 +255,12 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
             r.region = {r.own.get(), 0, 0, 1, 1, rw, rh, 0, false, {}, {0, 0, 1, 1}};
         }
     }
-    r.region.opaque = opaque && r.region;
-    if (r.region.opaque)
-        r.region.core[0] = {0, 0, 1, 1};
-    else if (r.region)
-        opaqueCores(px, pitch, rw, rh, r.region);
-    if (r.region && !opaque) inkBounds(px, pitch, rw, rh, r.region);
+    if (r.region) {
+        r.region.opaque = shape.opaque;
+        r.region.core[0] = shape.core[0];
+        r.region.core[1] = shape.core[1];
+        r.region.ink = shape.ink;
+    }
     SDL_UnlockSurface(surf);
     SDL_FreeSurface(surf);
     return static_cast<bool>(r.region);
@@ -249,11 +269,11 @@ bool SpriteCache::upload(Raster& r, SDL_Surface* surf, float w, float h) {
 bool SpriteCache::rasterise(std::string_view name, Sprite& s, Raster& r) {
     ++made_;
     SDL_Surface* surf = rasterOf(name, s, r.step);
-    return surf && upload(r, surf, s.w, s.h);
+    return surf && upload(r, surf, shapeOf(surf, s.w, s.h));
 }
 
 void SpriteCache::adopt(const std::string& name, const std::string& svg, float w, float h, int step,
-                        SDL_Surface* surface) {
+                        SDL_Surface* surface, const Shape& shape) {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {
         it = sprites_.emplace(name, Sprite{}).first;
@@ -267,12 +287,12 @@ void SpriteCache::adopt(const std::string& name, const std::string& svg, float w
             if (r.own || atlas_.valid(r.region))
                 SDL_FreeSurface(surface);
             else
-                upload(r, surface, w, h);
+                upload(r, surface, shape);
             return;
         }
     Raster& r = it->second.rasters.emplace_back();
     r.step = step;
-    upload(r, surface, w, h);
+    upload(r, surface, shape);
 }
 
 AtlasRegion SpriteCache::get(std::string_view name, float pxW, float pxH) {
@@ -300,22 +320,25 @@ void SpriteCache::later(std::string_view name, float pxW, float pxH) {
         if (r.step == step && (r.own || atlas_.valid(r.region))) return;
     for (const Later& l : later_)
         if (l.step == step && l.name == name) return;
-    later_.push_back({std::string(name), s.svg, s.w, s.h, step, nullptr});
+    later_.push_back({std::string(name), s.svg, s.w, s.h, step, nullptr, {}});
 }
 
 void SpriteCache::takeLater() {
     if (laterJob_.valid()) {
         if (laterJob_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         for (Later& l : laterJob_.get())
-            if (l.surface) adopt(l.name, l.svg, l.w, l.h, l.step, l.surface);
+            if (l.surface) adopt(l.name, l.svg, l.w, l.h, l.step, l.surface, l.shape);
     }
     if (later_.empty()) return;
     laterJob_ = std::async(std::launch::async, [items = std::move(later_)]() mutable {
         runBehindFrames();
         std::atomic<size_t> next{0};
         auto work = [&] {
-            for (size_t i; (i = next++) < items.size();)
-                items[i].surface = rasterSurface(items[i].svg, items[i].w, items[i].step);
+            for (size_t i; (i = next++) < items.size();) {
+                Later& l = items[i];
+                l.surface = rasterSurface(l.svg, l.w, l.step);
+                if (l.surface) l.shape = shapeOf(l.surface, l.w, l.h);
+            }
         };
         const unsigned n =
             std::min<unsigned>(workerThreads(4), static_cast<unsigned>(items.size()));
@@ -402,7 +425,7 @@ bool SpriteCache::makeOutline(std::string_view name, Sprite& s, Outline& o) {
     }
     SDL_UnlockSurface(grown);
     ++outlinesMade_;
-    return upload(o.raster, grown, static_cast<float>(W), static_cast<float>(H));
+    return upload(o.raster, grown, shapeOf(grown, static_cast<float>(W), static_cast<float>(H)));
 }
 
 AtlasRegion SpriteCache::outline(std::string_view name, float pxW, float pxH, float fx, float fy,

@@ -45,9 +45,21 @@ class SpriteCache {
     static int stepFor(float w, float h, float pxW, float pxH);
     // Rasterises an SVG at a step, in RGBA32; safe on any thread. Null on failure.
     static SDL_Surface* rasterSurface(const std::string& svg, float w, int step);
-    // Takes a raster made ahead (on another thread) for a sprite; frees the surface.
+    // What drawing needs to know of a raster of a w x h sprite besides its texels: the size it
+    // is cropped to, whether it is wholly opaque, its opaque cores and its ink (AtlasRegion).
+    // Found in one pass over the texels; safe on any thread, so a raster made ahead comes with
+    // it and the thread that takes the raster up only places and uploads it.
+    struct Shape {
+        int w = 0, h = 0;
+        bool opaque = false;
+        AtlasRegion::Core core[2];
+        AtlasRegion::Core ink{0, 0, 1, 1};
+    };
+    static Shape shapeOf(SDL_Surface* surf, float w, float h);
+    // Takes a raster made ahead (on another thread) for a sprite, with its shape; frees the
+    // surface.
     void adopt(const std::string& name, const std::string& svg, float w, float h, int step,
-               SDL_Surface* surface);
+               SDL_Surface* surface, const Shape& shape);
     // The raster for drawing `name` over pxW x pxH pixels some frames from now (what a scene
     // shows later): made on worker threads, not in this frame, unless get() wants it first.
     void later(std::string_view name, float pxW, float pxH);
@@ -80,7 +92,7 @@ class SpriteCache {
     SDL_Surface* rasterOf(std::string_view name, Sprite& s, int step);
     static void cropped(const SDL_Surface* surf, float w, float h, int& rw, int& rh);
     bool rasterise(std::string_view name, Sprite& s, Raster& r);
-    bool upload(Raster& r, SDL_Surface* surf, float w, float h);
+    bool upload(Raster& r, SDL_Surface* surf, const Shape& shape);
     bool makeOutline(std::string_view name, Sprite& s, Outline& o);
 
     struct Later {
@@ -88,6 +100,7 @@ class SpriteCache {
         float w = 0, h = 0;
         int step = 0;
         SDL_Surface* surface = nullptr;
+        Shape shape;
     };
     std::vector<Later> later_;  // asked for, not started
     std::future<std::vector<Later>> laterJob_;

@@ -767,6 +767,44 @@ TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
     EXPECT_EQ(differ, 0);
 }
 
+// Sprite rasters made ahead (off the renderer's thread) come with what the renderer reads from
+// their texels: a card's opaque cores hide what is under them and a see-through shape marks only
+// the layer's cells its ink reaches, as with the renderer's own rasters; the picture and the
+// pixels filled are the same.
+TEST_F(RenderTest, SpritesMadeAheadCoverAndDrawAsTheRenderersOwn) {
+    std::ofstream(dir_ / "art" / "backdrop.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
+        << R"(<rect width="1125" height="2436" fill="#7B5CFA"/></svg>)";
+    std::ofstream(dir_ / "art" / "card.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">)"
+        << R"(<rect width="300" height="400" rx="40" fill="#FFCC66"/></svg>)";
+    std::ofstream(dir_ / "art" / "blob.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">)"
+        << R"(<circle cx="260" cy="140" r="120" fill="#3366CC" fill-opacity="0.6"/></svg>)";
+    image("Background", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF), "backdrop");
+    image("Under", {-150, 200}, {700, 700}, Color::hex(0xFFFFFF), "blob");
+    image("Card", {0, 0}, {900, 1200}, Color::hex(0xFFFFFF), "card");
+    image("Over", {250, -600}, {600, 600}, Color::hex(0xFFFFFF), "blob");
+    // Under a vignette the layer's cells follow the ink: plain where something is drawn over it.
+    ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
+    fx.vignette.color = {0.29f, 0.17f, 0.56f, 0.5f};
+    fx.vignette.intensity = 0.6f;
+    draw();
+    ASSERT_TRUE(off_->stats().screenLayer);
+    OffscreenRenderer ahead(width_, height_);
+    ASSERT_TRUE(ahead.ok());
+    PreparedArt art = PreparedArt::rasterise(PreparedArt::collect(world(), width_, height_));
+    EXPECT_EQ(art.count(), 5u) << "the backdrop, the card, the blob at two sizes and the layer";
+    ahead.adopt(std::move(art));
+    ahead.render(world());
+    EXPECT_EQ(ahead.stats().pixels, off_->stats().pixels);
+    EXPECT_EQ(ahead.stats().drawn, off_->stats().drawn);
+    int differ = 0;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) differ += ahead.pixel(x, y) != off_->pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 // When the atlas is full it starts over, and the glyphs of a label are rasterised again: the
 // label then draws exactly as before (a glyph made again once moved right by its ink's edge).
 TEST_F(RenderTest, LabelsDrawTheSameAfterTheAtlasStartsOver) {
