@@ -77,6 +77,10 @@ bool upright(const Affine2& m) {
 // The frame that compiles, ahead, what software GL would compile in a later scene's first frame:
 // not the first (start-up's), one the start screen shows while it idles.
 constexpr uint64_t kWarmFrame = 3;
+// What a scene shows later is looked for a few frames after it arrives, not in its first frame
+// (already the world's build) nor its second (the starts): on the map the walk alone, over
+// thousands of objects, took 0.2-0.7 ms.
+constexpr uint64_t kWarmAfter = 2;
 
 // Pixel space with y up, so quads drawn through it keep their usual corner order.
 constexpr Affine2 kPixels{1, 0, 0, -1, 0, 0};
@@ -281,8 +285,9 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     }
     if (world.sceneLoads() != warmedLoads_) {
         warmedLoads_ = world.sceneLoads();
-        warmHiddenSprites(world);
+        warmAt_ = frame_ + kWarmAfter;
     }
+    if (frame_ == warmAt_) warmHiddenSprites(world);
     sprites_.takeLater();
     items_.clear();
     constexpr float k = 1.f / kWorldPerCanvas;
@@ -638,19 +643,29 @@ void CanvasRenderer::skipCovered() {
     }
 }
 
-// New glyphs and sprite rasters go into the atlas before anything is drawn: software GL makes an
-// upload into a texture that queued draws sample wait until those draws are rasterised, so a
-// label laid out mid-frame (every label of a scene's first frame) stalled on all drawn before it.
+// New glyphs, sprite rasters and corner masks go into the atlas before anything is drawn: software
+// GL makes an upload into a texture that queued draws sample wait until those draws are
+// rasterised, so a label laid out mid-frame (every label of a scene's first frame) stalled on all
+// drawn before it.
 void CanvasRenderer::uploadAhead() {
     for (const Item& it : items_) {
         if (it.skip) continue;
         if (it.text && !it.text->text.empty() && text_.usable() &&
             it.text->fontSize * it.m.scaleY() >= 1)
             text_.layout(*it.text, *it.o, it.m.scaleY(), frame_);
-        if (!it.img || it.img->sprite.empty()) continue;
+        if (!it.img) continue;
         // The size drawImage asks for.
         const Image& img = *it.img;
         Rect r = localRect(*it.o);
+        if (img.sprite.empty()) {
+            // A rounded rectangle's corner mask (a radius first met held a scene's first frame
+            // at 1125 x 2436 up by 3 ms mid-frame).
+            const float rl = std::min({img.cornerRadius, (r.x1 - r.x0) / 2, (r.y1 - r.y0) / 2});
+            const int rpx =
+                static_cast<int>(std::lround(rl * std::min(it.m.scaleX(), it.m.scaleY())));
+            if (rl > 0 && rpx >= 1) cornerMask(rpx);
+            continue;
+        }
         float pxW = (r.x1 - r.x0) * it.m.scaleX(), pxH = (r.y1 - r.y0) * it.m.scaleY();
         float nw = 0, nh = 0;
         if (img.preserveAspect && sprites_.naturalSize(img.sprite, nw, nh) && nw > 0 && nh > 0) {
@@ -930,9 +945,10 @@ void CanvasRenderer::drawCells(SDL_Texture* t, uint8_t states) {
     }
 }
 
-// Rasterise, when a scene arrives, the art of what it shows later (the answered state, panels),
-// so the first frame that shows it does not pay for the rasterisation mid-play. What was not made
-// ahead is made on workers, not in this frame: the map's art all at once took 100 ms and more.
+// Rasterise, just after a scene arrives, the art of what it shows later (the answered state,
+// panels), so the first frame that shows it does not pay for the rasterisation mid-play. What was
+// not made ahead is made on workers, not in this frame: the map's art all at once took 100 ms and
+// more.
 void CanvasRenderer::warmHiddenSprites(World& world) {
     // The map has thousands of objects, most of them the same few sprites at one size: the
     // matrix goes down the tree with the walk, and a sprite just asked for at the same size is

@@ -149,6 +149,7 @@ class CanvasRenderer {
     int vignetteBucket_ = -1;
     uint64_t frame_ = 0;
     uint64_t warmedLoads_ = ~0ull;
+    uint64_t warmAt_ = 0;  // the frame that rasterises what the scene shows later
     void warmHiddenSprites(World& world);
     DrawStats stats_, counting_;
 };

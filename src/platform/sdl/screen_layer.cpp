@@ -31,17 +31,69 @@ uint32_t packed(SDL_Color c) {
     return (static_cast<uint32_t>(c.a) << 24) | (c.b << 16) | (c.g << 8) | c.r;
 }
 
+}  // namespace
+
 // One texel a pixel: nearest sampling gives the same pixels, and software GL (llvmpipe) copies
 // such draws on its fast path instead of filtering them.
-TexturePtr viewTexture(SDL_Renderer* r, const uint32_t* pixels, int w, int h, bool opaque) {
-    TexturePtr t = makeTexture(r, pixels, w, h, w);
-    if (!t) return t;
+TexturePtr ScreenLayer::texture(const uint32_t* pixels, int w, int h, bool opaque) {
+    TexturePtr t;
+    for (std::vector<TexturePtr>* pool : {&spare_, &surplus_}) {
+        for (auto it = pool->begin(); it != pool->end() && !t; ++it) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(it->get(), nullptr, nullptr, &tw, &th);
+            if (tw == w && th == h) {
+                t = std::move(*it);
+                pool->erase(it);
+                break;
+            }
+        }
+    }
+    if (!t) {
+        t = makeTexture(r_, nullptr, w, h, w);
+        if (!t) return t;
+        ++texturesMade_;
+    }
     SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeNearest);
-    if (opaque) SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(t.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (pixels) SDL_UpdateTexture(t.get(), nullptr, pixels, w * 4);
     return t;
 }
 
-}  // namespace
+void ScreenLayer::retire(TexturePtr t) {
+    if (!t) return;
+    spare_.push_back(std::move(t));
+    if (spare_.size() > kSpare) {
+        surplus_.push_back(std::move(spare_.front()));
+        spare_.erase(spare_.begin());
+    }
+}
+
+void ScreenLayer::retire(Step& s) {
+    retire(std::move(s.combined));
+    retire(std::move(s.vignette));
+}
+
+void ScreenLayer::retire(Ahead& a) {
+    for (TexturePtr& t : a.textures) retire(std::move(t));
+    a.textures.clear();
+    freeLater(std::move(a.made.pixels));
+    for (Made::Step& st : a.made.steps) {
+        freeLater(std::move(st.px.combined));
+        freeLater(std::move(st.px.vignette));
+    }
+    a.made.steps.clear();
+}
+
+template <class T>
+void ScreenLayer::freeLater(T&& what) {
+    if constexpr (requires { what.empty(); }) {
+        if (what.empty()) return;
+    }
+    using Owned = std::decay_t<T>;
+    freeing_.push_back(std::async(std::launch::async, [w = Owned(std::forward<T>(what))]() mutable {
+        Owned gone(std::move(w));
+    }));
+}
 
 void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
     // Darkness grows with the squared distance from the centre, in screen-shaped units, so the
@@ -59,12 +111,17 @@ void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
 }
 
 ScreenLayer::~ScreenLayer() {
-    dropHeld();
+    for (Held& h : held_)
+        if (h.composing.valid()) h.composing.wait();
+    for (auto& f : freeing_) f.wait();
 }
 
 void ScreenLayer::dropHeld() {
-    for (Held& h : held_)
-        if (h.composing.valid()) h.composing.wait();
+    for (Held& h : held_) {
+        // A step still being composed finishes on its own thread, and its pixels go there.
+        if (h.composing.valid()) freeLater(std::move(h.composing));
+        retire(h.step);
+    }
     held_.clear();
 }
 
@@ -127,12 +184,15 @@ ScreenLayer::Made ScreenLayer::make(const std::string& name, const std::string& 
 void ScreenLayer::offer(Made made) {
     if (made.name.empty()) return;
     // Two are plenty (the scenes one step away); the oldest goes.
-    if (ahead_.size() >= 2) ahead_.erase(ahead_.begin());
+    if (ahead_.size() >= 2) {
+        retire(ahead_.front());
+        ahead_.erase(ahead_.begin());
+    }
     ahead_.push_back({std::move(made), {}, 0});
 }
 
 bool ScreenLayer::uploadBand(Ahead& a) {
-    const Made& m = a.made;
+    Made& m = a.made;
     const size_t count = 1 + 2 * m.steps.size();
     const size_t t = static_cast<size_t>(a.rows / m.h);
     if (t >= count) return false;
@@ -140,26 +200,33 @@ bool ScreenLayer::uploadBand(Ahead& a) {
                           : (t - 1) % 2 == 0 ? m.steps[(t - 1) / 2].px.combined.data()
                                              : m.steps[(t - 1) / 2].px.vignette.data();
     if (a.textures.size() <= t) {
-        TexturePtr tex = makeTexture(r_, nullptr, m.w, m.h, m.w);
+        TexturePtr tex = texture(nullptr, m.w, m.h, t == 0 ? m.opaque : (t - 1) % 2 == 0);
         if (!tex) {
             a.rows = static_cast<int>(count) * m.h;  // nothing more to do; plain() will see
             return false;
         }
-        SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeNearest);
-        const bool opaque = t == 0 ? m.opaque : (t - 1) % 2 == 0;
-        SDL_SetTextureBlendMode(tex.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         a.textures.push_back(std::move(tex));
     }
     const int y0 = a.rows % m.h, y1 = std::min(m.h, y0 + std::max(64, m.h / 4));
     SDL_Rect band{0, y0, m.w, y1 - y0};
     SDL_UpdateTexture(a.textures[t].get(), &band, src + static_cast<size_t>(y0) * m.w, m.w * 4);
     a.rows = static_cast<int>(t) * m.h + y1;
+    // A step's pixels are wanted no more once up (the background's stay: steps are composed
+    // from it).
+    if (y1 == m.h && t > 0) {
+        Pixels& px = m.steps[(t - 1) / 2].px;
+        freeLater(std::move((t - 1) % 2 == 0 ? px.combined : px.vignette));
+    }
     return true;
 }
 
 void ScreenLayer::advance() {
+    std::erase_if(freeing_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     for (Ahead& a : ahead_)
         if (uploadBand(a)) return;
+    if (!surplus_.empty()) surplus_.pop_back();  // in a frame with no band to upload
 }
 
 bool ScreenLayer::has(const std::string& name, int w, int h) const {
@@ -174,13 +241,18 @@ bool ScreenLayer::has(const std::string& name, int w, int h) const {
 SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h,
                                 bool opaque) {
     if (name == name_ && w == w_ && h == h_ && opaque == opaque_) return plain_.get();
+    for (Step& st : steps_) retire(st);
     steps_.clear();
     dropHeld();
     // The one going stays at hand: coming back to a scene (the map, then the question again)
     // takes its layer up again instead of rasterising it anew.
     if (plain_) {
         recent_.push_back({name_, w_, h_, opaque_, std::move(base_), std::move(plain_)});
-        if (recent_.size() > kRecent) recent_.erase(recent_.begin());
+        if (recent_.size() > kRecent) {
+            retire(std::move(recent_.front().plain));
+            freeLater(std::move(recent_.front().base));
+            recent_.erase(recent_.begin());
+        }
     }
     plain_.reset();
     base_.reset();
@@ -199,10 +271,16 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
         if (it->made.name != name || it->made.w != w || it->made.h != h) continue;
         Ahead a = std::move(*it);
         ahead_.erase(it);
-        if (a.made.opaque != opaque) break;  // drawn otherwise than guessed: made anew below
+        if (a.made.opaque != opaque) {  // drawn otherwise than guessed: made anew below
+            retire(a);
+            break;
+        }
         while (uploadBand(a)) {
         }
-        if (a.textures.size() != 1 + 2 * a.made.steps.size()) break;
+        if (a.textures.size() != 1 + 2 * a.made.steps.size()) {
+            retire(a);
+            break;
+        }
         plain_ = std::move(a.textures[0]);
         for (size_t k = 0; k < a.made.steps.size(); ++k) {
             const Made::Step& st = a.made.steps[k];
@@ -213,6 +291,7 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
             held.step.vignette = std::move(a.textures[2 + 2 * k]);
         }
         base_ = std::make_shared<const std::vector<uint32_t>>(std::move(a.made.pixels));
+        retire(a);
         return plain_.get();
     }
     SDL_Surface* surf = rasterise(svg, w, h);
@@ -220,7 +299,7 @@ SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg,
     auto base = std::make_shared<std::vector<uint32_t>>();
     copyRows(surf, w, h, opaque ? 0xFF000000u : 0, *base);
     SDL_FreeSurface(surf);
-    plain_ = viewTexture(r_, base->data(), w, h, opaque);
+    plain_ = texture(base->data(), w, h, opaque);
     base_ = std::move(base);
     return plain_.get();
 }
@@ -306,9 +385,11 @@ void ScreenLayer::hold(const std::vector<int>& buckets, SDL_Color c) {
 
 void ScreenLayer::takeIn(Held& h) {
     Pixels px = h.composing.get();
-    h.step.combined = viewTexture(r_, px.combined.data(), w_, h_, true);
-    h.step.vignette = viewTexture(r_, px.vignette.data(), w_, h_, false);
+    h.step.combined = texture(px.combined.data(), w_, h_, true);
+    h.step.vignette = texture(px.vignette.data(), w_, h_, false);
     ++composed_;
+    freeLater(std::move(px.combined));
+    freeLater(std::move(px.vignette));
 }
 
 ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
@@ -344,8 +425,8 @@ ScreenLayer::Vignetted ScreenLayer::vignetted(int bucket, SDL_Color c) {
         SDL_UpdateTexture(slot->combined.get(), nullptr, scratch_.combined.data(), w * 4);
         SDL_UpdateTexture(slot->vignette.get(), nullptr, scratch_.vignette.data(), w * 4);
     } else {
-        slot->combined = viewTexture(r_, scratch_.combined.data(), w, h_, true);
-        slot->vignette = viewTexture(r_, scratch_.vignette.data(), w, h_, false);
+        slot->combined = texture(scratch_.combined.data(), w, h_, true);
+        slot->vignette = texture(scratch_.vignette.data(), w, h_, false);
     }
     return {slot->combined.get(), slot->vignette.get()};
 }

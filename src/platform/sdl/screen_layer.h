@@ -81,8 +81,9 @@ class ScreenLayer {
     // Steps to keep ready for the background last given to plain(): composed on a worker and
     // taken in (one a call) as they are done, so the flicker at an answer composes nothing.
     void hold(const std::vector<int>& buckets, SDL_Color c);
-    // Steps composed so far (for the benchmark).
+    // Steps composed so far (for the benchmark), and textures of the view's size made.
     uint64_t composed() const { return composed_; }
+    uint64_t texturesMade() const { return texturesMade_; }
 
   private:
     struct Step {
@@ -106,7 +107,7 @@ class ScreenLayer {
     std::shared_ptr<const std::vector<uint32_t>> base_;  // RGBA32 background, w_ x h_
     TexturePtr plain_;
     std::vector<Step> steps_;
-    uint64_t clock_ = 0, composed_ = 0;
+    uint64_t clock_ = 0, composed_ = 0, texturesMade_ = 0;
     Pixels scratch_;
     std::vector<Held> held_;
     struct Ahead {
@@ -127,6 +128,20 @@ class ScreenLayer {
     };
     static constexpr size_t kRecent = 2;  // besides the current one
     std::vector<Recent> recent_;
+    // Textures at the view's size are made once and passed on: software GL clears a texture it
+    // makes and unmaps one it frees, about a millisecond each at 1125 x 2436, and a scene change
+    // let go of half a dozen in its first frame. Spare ones past a few go one a frame.
+    static constexpr size_t kSpare = 4;
+    std::vector<TexturePtr> spare_, surplus_;
+    TexturePtr texture(const uint32_t* pixels, int w, int h, bool opaque);
+    void retire(TexturePtr t);
+    void retire(Step& s);
+    void retire(Ahead& a);
+    // Big pixel buffers let go of are freed on a worker (for the same unmapping), and steps
+    // still being composed are left to finish there.
+    std::vector<std::future<void>> freeing_;
+    template <class T>
+    void freeLater(T&& what);
 };
 
 }  // namespace wyr::sdl

@@ -945,5 +945,47 @@ TEST_F(ScreenLayerSteps, RecentBackgroundsComeBackAsTheyWere) {
     EXPECT_FALSE(layer.has("map", kW, kH));
 }
 
+// What a scene change lets go of (the steps of the background going, one no longer kept, one
+// offered but not taken) passes its textures on to what the next scenes need, its blending set
+// anew: past the first few backgrounds a tour makes no more textures, and each layer draws as one
+// made in a fresh layer.
+TEST_F(ScreenLayerSteps, SceneChangesPassTheirTexturesOn) {
+    sdl::ScreenLayer layer(r_);
+    const char* fills[] = {"#7B5CFA", "#4FC3F7", "#FFFFFF", "#E91E63"};
+    uint64_t plateau = 0;
+    sdl::ScreenLayer::Vignetted last;
+    SDL_Texture* plain = nullptr;
+    for (int k = 0; k < 12; ++k) {
+        const std::string name = "scene" + std::to_string(k), fill = fills[k % 4];
+        if (k % 3 == 2) {
+            // Offered ahead, with its held steps, after one that is never taken up.
+            layer.offer(sdl::ScreenLayer::make("unused", svg(fill.c_str()), kW, kH, {106}, kPlum));
+            layer.offer(sdl::ScreenLayer::make(name, svg(fill.c_str()), kW, kH, {106}, kPlum));
+            layer.offer(sdl::ScreenLayer::make("next", svg(fill.c_str()), kW, kH, {106}, kPlum));
+            for (int frame = 0; frame < 2; ++frame) layer.advance();
+        }
+        plain = layer.plain(name, svg(fill.c_str()), kW, kH);
+        ASSERT_NE(plain, nullptr);
+        layer.vignetted(106, kPlum);
+        last = layer.vignetted(130, kPlum);
+        ASSERT_TRUE(last.combined && last.vignette);
+        if (k == 5) plateau = layer.texturesMade();
+    }
+    EXPECT_EQ(layer.texturesMade(), plateau) << "textures let go of were not used again";
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(plain, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
+    SDL_GetTextureBlendMode(last.combined, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_NONE);
+    SDL_GetTextureBlendMode(last.vignette, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+    const std::vector<uint32_t> background = shown(plain), combined = shown(last.combined);
+    sdl::ScreenLayer fresh(r_);
+    const std::string fill = fills[11 % 4];
+    ASSERT_NE(fresh.plain("scene11", svg(fill.c_str()), kW, kH), nullptr);
+    EXPECT_EQ(background, shown(fresh.plain("scene11", svg(fill.c_str()), kW, kH)));
+    EXPECT_EQ(combined, shown(fresh.vignetted(130, kPlum).combined));
+}
+
 }  // namespace
 }  // namespace wyr
