@@ -116,14 +116,31 @@ void Mixer::moveTo(std::unique_ptr<Backend> backend) {
 
 ClipPtr Mixer::loadClip(const std::string& path) {
     std::erase_if(loaded_, [](const auto& entry) { return entry.second.expired(); });
-    if (auto it = loaded_.find(path); it != loaded_.end()) return it->second.lock();
+    if (auto it = loaded_.find(path); it != loaded_.end()) {
+        ClipPtr clip = it->second.lock();
+        keep(clip);
+        return clip;
+    }
     std::string why;
     if (ClipPtr clip = loadWav(path, &why)) {
         loaded_[path] = clip;
+        keep(clip);
         return clip;
     }
     log::error("audio: cannot load clip '" + path + "': " + why);
     return silentClip();
+}
+
+void Mixer::keep(const ClipPtr& clip) {
+    if (!clip || clip->streamed()) return;
+    std::erase(kept_, clip);
+    kept_.push_back(clip);
+    std::size_t bytes = 0;
+    for (const ClipPtr& c : kept_) bytes += c->samples.size() * sizeof(c->samples[0]);
+    while (bytes > kKeptBytes && kept_.size() > 1) {
+        bytes -= kept_.front()->samples.size() * sizeof(kept_.front()->samples[0]);
+        kept_.erase(kept_.begin());
+    }
 }
 
 bool Mixer::setFloat(std::string_view param, float db) {

@@ -78,8 +78,10 @@ class Mixer {
     std::string_view backendName() const { return backend_->name(); }
 
     // Missing or unreadable: an error line naming the file, and the silent placeholder (never
-    // null). While a loaded clip is alive, loading the same path again returns it.
+    // null). While a loaded clip is alive, loading the same path again returns it; the decoded
+    // clips loaded last (up to kKeptBytes of samples) are kept alive for that.
     ClipPtr loadClip(const std::string& path);
+    static constexpr std::size_t kKeptBytes = 4u << 20;
 
     // Group levels by name, "SFX" or "Music", in dB, clamped to [kSilentDb, kMaxDb]; a change
     // reaches the voices already playing. Unknown name or non-finite value: error line, false.
@@ -117,6 +119,10 @@ class Mixer {
     int updates_ = 0;
     std::map<VoiceId, Voice> voices_;  // ordered by id, i.e. oldest first
     std::map<std::string, std::weak_ptr<const Clip>, std::less<>> loaded_;
+    // Every scene makes its own sound manager: decoding its effects again when the last scene's
+    // had let go of them took 0.3 ms of the scene's first frame. Oldest first.
+    std::vector<ClipPtr> kept_;
+    void keep(const ClipPtr& clip);
     VoiceId nextId_ = 1;
     float sfxDb_ = 0.f;
     float musicDb_ = 0.f;

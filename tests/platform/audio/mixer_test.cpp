@@ -288,5 +288,59 @@ TEST(MixerClips, LoadsCommittedEffect) {
     EXPECT_TRUE(log.errors().empty());
 }
 
+// A 16-bit mono WAV of `frames` frames of silence, written to `file`.
+void writeWav(const std::filesystem::path& file, std::uint32_t frames) {
+    const std::uint32_t bytes = frames * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    const std::vector<char> zeros(bytes, 0);
+    out.write(zeros.data(), bytes);
+}
+
+// Every scene makes its own sound manager: an effect the last scene let go of comes back as it
+// was, not read again (its file gone, no error line); once clips loaded after it pass the kept
+// amount it is let go of, and a missing file is an error again.
+TEST(MixerClips, EffectsLetGoOfAreKeptForTheNextScene) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("wyr_audio_kept_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string effect = (dir / "effect.wav").string();
+    writeWav(effect, 4410);
+    auto mixer = Mixer::openNull();
+    const Clip* first = mixer->loadClip(effect).get();
+    std::filesystem::remove(effect);
+    {
+        LogCapture log;
+        const ClipPtr again = mixer->loadClip(effect);
+        EXPECT_EQ(again.get(), first);
+        EXPECT_FALSE(again->placeholder);
+        EXPECT_TRUE(log.errors().empty());
+    }
+    // Clips just under the size that is streamed, more of them than are kept together.
+    const std::uint32_t frames = static_cast<std::uint32_t>(kStreamFromBytes / 2) - 100;
+    for (std::size_t i = 0; i * frames * 2 <= Mixer::kKeptBytes; ++i) {
+        const std::string big = (dir / ("big" + std::to_string(i) + ".wav")).string();
+        writeWav(big, frames);
+        ASSERT_FALSE(mixer->loadClip(big)->streamed());
+    }
+    LogCapture log;
+    EXPECT_TRUE(mixer->loadClip(effect)->placeholder);
+    EXPECT_EQ(log.errors().size(), 1u);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace wyr::audio
