@@ -389,14 +389,29 @@ void World::destroy(GameObject& obj) {
     bool wasActive = obj.activeInHierarchy();
     if (wasActive) deactivate(obj);
     ++activation_;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        o.destroyed_ = true;
-        endSequencesOf(o);
-        for (auto& h : o.children_)
-            if (GameObject* c = h.get()) mark(*c);
-    };
-    mark(obj);
+    markDestroyed(obj);
     destroyQueue_.push_back(obj.handle());
+}
+
+void World::markDestroyed(GameObject& o) {
+    o.destroyed_ = true;
+    endSequencesOf(o);
+    for (auto& h : o.children_)
+        if (GameObject* c = local(h)) markDestroyed(*c);
+}
+
+// The children of an object as they are when a walk reaches it (its hooks may change them), in a
+// buffer kept for that depth of the walk: leaving the map walks 2,900 objects three times, and a
+// copy of each one's children was a heap allocation.
+World::ChildrenNow::ChildrenNow(World& w, const GameObject& o) : w_(w) {
+    if (w.walkDepth_ == w.walkBuffers_.size()) w.walkBuffers_.emplace_back();
+    list = &w.walkBuffers_[w.walkDepth_++];
+    list->assign(o.children_.begin(), o.children_.end());
+}
+
+World::ChildrenNow::~ChildrenNow() {
+    list->clear();
+    --w_.walkDepth_;
 }
 
 void World::markPersistent(GameObject& obj) {
@@ -461,15 +476,28 @@ void World::endConstruction() {
     if (--constructionDepth_ > 0) return;
     auto queue = std::move(wakeQueue_);
     wakeQueue_.clear();
+    // An object's components come one after another: its place in the hierarchy is looked at
+    // once for them all while nothing changes activation.
+    const GameObject* seen = nullptr;
+    uint64_t seenAt = 0;
+    bool seenActive = false;
     for (auto& entry : queue) {
-        GameObject* o = entry.first.get();
+        GameObject* o = local(entry.first);
         Component* c = entry.second;
-        if (!o || o->destroyed_ || !o->activeInHierarchy() || c->woke_) continue;
+        if (!o || o->destroyed_ || c->woke_) continue;
+        if (o != seen || seenAt != activation_) {
+            seen = o;
+            seenAt = activation_;
+            seenActive = o->activeInHierarchy();
+        }
+        if (!seenActive) continue;
         runHook(*c, "wake", [&] {
             c->woke_ = true;
             c->wake();
         });
-        if (c->enabled_ && !o->destroyed_ && o->activeInHierarchy()) callEnable(*c);
+        if (c->enabled_ && !o->destroyed_ &&
+            (seenAt == activation_ ? seenActive : o->activeInHierarchy()))
+            callEnable(*c);
     }
 }
 
@@ -497,17 +525,18 @@ void World::activate(GameObject& o) {
         if (o.destroyed_ || !o.activeInHierarchy()) return;
         if (c.woke_ && c.enabled_) callEnable(c);
     }
-    auto children = o.children_;
-    for (auto& h : children)
-        if (GameObject* ch = h.get(); ch && ch->activeSelf_ && o.activeInHierarchy()) activate(*ch);
+    ChildrenNow children(*this, o);
+    for (auto& h : *children.list)
+        if (GameObject* ch = local(h); ch && ch->activeSelf_ && o.activeInHierarchy())
+            activate(*ch);
 }
 
 void World::deactivate(GameObject& o) {
     for (auto& c : o.components_) callDisable(*c);
     endSequencesOf(o);
-    auto children = o.children_;
-    for (auto& h : children)
-        if (GameObject* ch = h.get(); ch && ch->activeSelf_) deactivate(*ch);
+    ChildrenNow children(*this, o);
+    for (auto& h : *children.list)
+        if (GameObject* ch = local(h); ch && ch->activeSelf_) deactivate(*ch);
 }
 
 void World::callEnable(Component& c) {
@@ -531,9 +560,11 @@ void World::freeObject(uint32_t index) {
     Slot& slot = slots_[index];
     GameObject* o = slot.obj.get();
     if (!o) return;
-    auto children = o->children_;
-    for (auto& h : children)
-        if (GameObject* c = h.get()) freeObject(c->handle_.index_);
+    {
+        ChildrenNow children(*this, *o);
+        for (auto& h : *children.list)
+            if (GameObject* c = local(h)) freeObject(c->handle_.index_);
+    }
     for (auto& c : o->components_) {
         if (c->enabledCalled_) callDisable(*c);
         if (c->woke_) runHook(*c, "onDestroy", [&] { c->onDestroy(); });

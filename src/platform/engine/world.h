@@ -2,6 +2,7 @@
 // The runtime: a world of objects with components, generation-checked handles, the frame loop,
 // scenes, delayed calls and timed sequences. See DESIGN.md "Runtime rules" for the contract.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -459,7 +460,20 @@ class World {
     void callEnable(Component& c);
     void callDisable(Component& c);
     void endSequencesOf(const GameObject& o);
+    void markDestroyed(GameObject& o);
     void freeObject(uint32_t index);
+    struct ChildrenNow {
+        ChildrenNow(World& w, const GameObject& o);
+        ~ChildrenNow();
+        ChildrenNow(const ChildrenNow&) = delete;
+        ChildrenNow& operator=(const ChildrenNow&) = delete;
+        std::vector<ObjectHandle>* list;
+
+      private:
+        World& w_;
+    };
+    std::deque<std::vector<ObjectHandle>> walkBuffers_;  // by depth (a deque: they stay put)
+    size_t walkDepth_ = 0;
     void resumeSequence(Running& r);
     void finishSequence(Running& r);
     void serveSceneLoad();
@@ -471,7 +485,16 @@ class World {
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectHandle> creationOrder_;
-    std::unordered_map<std::type_index, std::vector<std::pair<ObjectHandle, Component*>>> byType_;
+    // Keyed by the address of the type's name: one object per type in one program, and hashing
+    // it costs nothing, where std::hash<std::type_index> hashes every letter of it (for every
+    // component a scene makes).
+    struct TypeHash {
+        size_t operator()(const std::type_index& t) const noexcept {
+            return std::hash<const void*>{}(t.name());
+        }
+    };
+    std::unordered_map<std::type_index, std::vector<std::pair<ObjectHandle, Component*>>, TypeHash>
+        byType_;
     std::vector<ObjectHandle> destroyQueue_;
     // An entry of the start or update loop, with its object's activeInHierarchy as last seen
     // at activation_ == seen. Every change that can turn an object's activeInHierarchy bumps

@@ -391,6 +391,93 @@ namespace {
 
 // A scene built dry has its objects but runs nothing, then or later, even when its builder
 // fails half-way; the world that was current stays current.
+// A recorder that also acts in its wake or its onDisable.
+struct Acting : Recorder {
+    WYR_CLASS_NO_METHODS(Acting)
+  public:
+    std::function<void()> onWake, onOff;
+
+  protected:
+    void wake() override {
+        Recorder::wake();
+        if (onWake) onWake();
+    }
+    void onDisable() override {
+        Recorder::onDisable();
+        if (onOff) onOff();
+    }
+};
+
+// Components woken at the end of a construction scope see what the wakes before them changed:
+// an object (or its parent) switched off by an earlier wake, its own or another object's, keeps
+// its later components asleep until it is switched on again.
+TEST_F(WorldTest, WakeThatSwitchesObjectsOffKeepsTheirLaterComponentsAsleep) {
+    struct Case {
+        const char* what;
+        int target;  // 0 the waking object, 1 its parent, 2 an object built after it
+    };
+    for (const Case& c : {Case{"its own object", 0}, Case{"its parent", 1},
+                          Case{"another object", 2}}) {
+        SCOPED_TRACE(c.what);
+        trace().clear();
+        GameObject* parent = nullptr;
+        GameObject* self = nullptr;
+        GameObject* other = nullptr;
+        {
+            World::ConstructionScope scope(world);
+            parent = &world.createObject("parent");
+            self = &world.createObject("self", parent);
+            Acting& a = self->addComponent<Acting>();
+            a.id = "a";
+            self->addComponent<Recorder>().id = "b";
+            other = &world.createObject("other");
+            other->addComponent<Recorder>().id = "c";
+            GameObject* off = c.target == 0 ? self : c.target == 1 ? parent : other;
+            a.onWake = [off] { off->setActive(false); };
+        }
+        const std::vector<std::string> asleep =
+            c.target == 2 ? std::vector<std::string>{"a.wake", "a.enable", "b.wake", "b.enable"}
+                          : std::vector<std::string>{"a.wake", "c.wake", "c.enable"};
+        EXPECT_EQ(trace(), asleep);
+        trace().clear();
+        (c.target == 0 ? self : c.target == 1 ? parent : other)->setActive(true);
+        const std::vector<std::string> woken =
+            c.target == 2 ? std::vector<std::string>{"c.wake", "c.enable"}
+                          : std::vector<std::string>{"b.wake", "a.enable", "b.enable"};
+        EXPECT_EQ(trace(), woken);
+        world.destroy(*parent);
+        world.destroy(*other);
+        frames(1);
+    }
+}
+
+// Tearing a tree down visits every object once, in order, even when a hook on the way tears
+// down another, wider tree (its walk nests inside this one's).
+TEST_F(WorldTest, TeardownThatTearsDownAnotherTreeOnTheWayVisitsEachObjectOnce) {
+    GameObject& root = world.createObject("root");
+    root.addComponent<Recorder>().id = "root";
+    GameObject& a = world.createObject("a", &root);
+    Acting& hook = a.addComponent<Acting>();
+    hook.id = "a";
+    for (const char* id : {"a1", "a2"})
+        world.createObject(id, &a).addComponent<Recorder>().id = id;
+    make("b", &root);
+    GameObject& wide = world.createObject("wide");
+    wide.addComponent<Recorder>().id = "wide";
+    for (const char* id : {"w1", "w2", "w3", "w4"})
+        world.createObject(id, &wide).addComponent<Recorder>().id = id;
+    hook.onOff = [&] { world.destroy(wide); };
+    trace().clear();
+    world.destroy(root);
+    frames(1);
+    EXPECT_EQ(trace(), (std::vector<std::string>{
+                           "root.disable", "a.disable", "wide.disable", "w1.disable",
+                           "w2.disable", "w3.disable", "w4.disable", "a1.disable", "a2.disable",
+                           "b.disable", "w1.destroy", "w2.destroy", "w3.destroy", "w4.destroy",
+                           "wide.destroy", "a1.destroy", "a2.destroy", "a.destroy", "b.destroy",
+                           "root.destroy"}));
+}
+
 TEST_F(WorldTest, DryBuildMakesTheObjectsAndRunsNoComponent) {
     world.setScenes({[](World& w) {
                          w.createObject("a").addComponent<Recorder>().id = "a";
