@@ -122,14 +122,22 @@ std::string assetDirectory() {
 
 bool readDataFile(const std::string& assetDir, const char* file, std::string& text,
                   std::vector<Problem>& problems) {
-    std::ifstream in(assetDir + "/data/" + file, std::ios::binary);
+    std::ifstream in(assetDir + "/data/" + file, std::ios::binary | std::ios::ate);
     if (!in) {
         report(problems, file, -1, "cannot be read from " + assetDir + "/data");
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    // Straight into the text at the file's size (every scene build reads its catalogue).
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    text.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in && in.peek() != std::char_traits<char>::eof()) {  // it grew since it was opened
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
     return true;
 }
 
@@ -284,6 +292,10 @@ Cards parseCards(const std::string& text, std::vector<Problem>& problems) {
 }
 
 Content load(const std::string& assetDir) {
+    return *loadShared(assetDir);
+}
+
+std::shared_ptr<const Content> loadShared(const std::string& assetDir) {
     // All three files read: the catalogue as a whole is parsed once per text (ContentCache.h).
     // One that cannot be read takes the plain path below, reporting it in the usual order.
     std::string figures, questions, cards;
@@ -297,7 +309,7 @@ Content load(const std::string& assetDir) {
                                 std::to_string(questions.size()) + ":" + figures + questions +
                                 cards;
         std::vector<Problem> none;  // the problems live inside the Content
-        return cache.get(assetDir, all, none, [&](std::vector<Problem>&) {
+        return cache.shared(assetDir, all, none, [&](std::vector<Problem>&) {
             Content c;
             c.figures = parseFigures(figures, assetDir + "/art", c.problems);
             c.questions = parseQuestions(questions, assetDir + "/art", c.figures, c.problems);
@@ -313,7 +325,7 @@ Content load(const std::string& assetDir) {
         c.questions = parseQuestions(text, assetDir + "/art", c.figures, c.problems);
     if (readDataFile(assetDir, kCardsFile, text, c.problems))
         c.cards = parseCards(text, c.problems);
-    return c;
+    return std::make_shared<const Content>(std::move(c));
 }
 
 }  // namespace content

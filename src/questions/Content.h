@@ -6,6 +6,7 @@
 // clear message instead of a broken scene.
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,7 @@ Cards parseCards(const std::string& json, std::vector<Problem>& problems);
 // Reads and checks the files under assetDir (data/figures.json, data/questions.json,
 // data/cards.json, art/).
 Content load(const std::string& assetDir);
+// The same, shared with the cache rather than copied (for a look at it).
+std::shared_ptr<const Content> loadShared(const std::string& assetDir);
 
 }  // namespace content

@@ -5,6 +5,7 @@
 // holds the same text, so an edited file is parsed and checked afresh. Problems are kept with the
 // result, so a broken file reports them on every load as before.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -22,6 +23,12 @@ public:
     template <class Parse>
     T get(const std::string& path, const std::string& text, std::vector<Problem>& problems,
           Parse parse) {
+        return *shared(path, text, problems, std::move(parse));
+    }
+    // The same, without a copy of the result (a caller that only looks at it).
+    template <class Parse>
+    std::shared_ptr<const T> shared(const std::string& path, const std::string& text,
+                                    std::vector<Problem>& problems, Parse parse) {
         {
             std::lock_guard lock(mutex_);
             if (auto it = entries_.find(path); it != entries_.end() && it->second.text == text) {
@@ -31,9 +38,9 @@ public:
             }
         }
         Entry e{text, {}, {}};
-        e.value = parse(e.problems);
+        auto value = std::make_shared<T>(parse(e.problems));
+        e.value = value;
         problems.insert(problems.end(), e.problems.begin(), e.problems.end());
-        T value = e.value;
         std::lock_guard lock(mutex_);
         entries_[path] = std::move(e);
         return value;
@@ -42,7 +49,7 @@ public:
 private:
     struct Entry {
         std::string text;
-        T value;
+        std::shared_ptr<const T> value;
         std::vector<Problem> problems;
     };
     std::mutex mutex_;

@@ -58,11 +58,11 @@ const wyr::Color kMapGreen = wyr::Color::hex(0x9FDCA3);  // the tiles' grass, be
 // map of one level. The remote level length is known here once any scene has started the ad
 // service (the start screen does).
 int catalogueLevels(wyr::World& w) {
-    const content::Content c = content::load(content::assetDirectory());
+    const auto c = content::loadShared(content::assetDirectory());
     const int perLevel =
         TevoDemoScript::RemoteQuestionPerLevel(w.service<wyr::services::AdMediation>())
             .value_or(kQuestionsPerMapLevel);
-    return std::max(1, mapLevelsFor(static_cast<int>(c.questions.size()), perLevel));
+    return std::max(1, mapLevelsFor(static_cast<int>(c->questions.size()), perLevel));
 }
 
 Vec2 stopPosition(float depth) {
