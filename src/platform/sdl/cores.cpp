@@ -15,7 +15,7 @@
 namespace wyr::sdl {
 
 namespace {
-// Weight 110 against a frame thread's 1024: about a tenth of a core shared with one.
+// Where the idle class is refused: weight 110 against a frame thread's 1024.
 constexpr int kBehindFramesNice = 10;
 }  // namespace
 
@@ -69,8 +69,12 @@ unsigned workerThreads(unsigned most) {
 
 void runBehindFrames() {
 #ifdef __linux__
-    // On Linux the nice value is the thread's own, and threads it starts inherit it.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindFramesNice);
+    // The idle class: a frame's thread waking on the core takes it at once. A lower priority
+    // alone (nice) let such work keep the core for its slice, a few ms, while the frame waited.
+    // Threads this one starts inherit the class.
+    sched_param none{};
+    if (sched_setscheduler(0, SCHED_IDLE, &none) != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehindFramesNice);
 #endif
 }
 

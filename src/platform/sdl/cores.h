@@ -40,8 +40,9 @@ std::vector<int> allowedCpus();
 // has), 1 to `most`.
 unsigned workerThreads(unsigned most);
 
-// The calling thread (and the threads it starts) gives way to the frame's: for art made ahead of
-// the scenes to come, which has the time between frames.
+// The calling thread (and the threads it starts) gives way to every other thread of the machine
+// that wants a core, the frame's among them: for art made ahead of the scenes to come, which has
+// the time between frames.
 void runBehindFrames();
 
 // Plans for this process and applies the plan; the number of threads placed.

@@ -113,23 +113,23 @@ TEST(Cores, WorkersFollowTheCoresAllowed) {
     sched_setaffinity(0, sizeof saved, &saved);
 }
 
-// Work ahead lowers its own thread and what that thread starts (the workers of prepared art), and
-// no other thread of the process: the frame's keep their priority.
+// Work ahead puts its own thread in the idle class, and what that thread starts (the workers of
+// prepared art), and no other thread of the process: the frame's keep theirs.
 TEST(Cores, WorkAheadGivesWayAndTheFrameDoesNot) {
-    auto nice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
-    const int frame = nice();
-    if (frame >= 10) GTEST_SKIP() << "the test runs at a low priority already";
-    int ahead = 0, started = 0;
+    auto policy = [] { return sched_getscheduler(0); };  // the calling thread's, on Linux
+    const int frame = policy();
+    ASSERT_NE(frame, SCHED_IDLE) << "the test runs in the idle class already";
+    int ahead = -1, started = -1;
     std::thread([&] {
         wyr::sdl::runBehindFrames();
-        ahead = nice();
-        std::thread([&] { started = nice(); }).join();
+        ahead = policy();
+        std::thread([&] { started = policy(); }).join();
     }).join();
-    EXPECT_GT(ahead, frame);
-    EXPECT_EQ(started, ahead);
-    EXPECT_EQ(nice(), frame);
-    int later = 0;
-    std::thread([&] { later = nice(); }).join();
+    EXPECT_EQ(ahead, SCHED_IDLE);
+    EXPECT_EQ(started, SCHED_IDLE);
+    EXPECT_EQ(policy(), frame);
+    int later = -1;
+    std::thread([&] { later = policy(); }).join();
     EXPECT_EQ(later, frame);  // threads started by the frame's thread afterwards as well
 }
 
