@@ -41,16 +41,27 @@ PreparedArt::Impl::~Impl() {
 }
 
 void PreparedArt::Impl::handTo(sdl::CanvasRenderer& canvas) {
-    if (!layer.name.empty()) canvas.layer().offer(std::move(layer));
-    layer = {};
-    canvas.text().adopt(text);
-    text = {};
-    for (Item& item : items)
-        if (item.surface) {
-            canvas.sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface,
-                                   item.shape);
-            item.surface = nullptr;
-        }
+    handSomeTo(canvas, std::chrono::steady_clock::time_point::max());
+}
+
+bool PreparedArt::Impl::handSomeTo(sdl::CanvasRenderer& canvas,
+                                   std::chrono::steady_clock::time_point until) {
+    if (!layerAndTextHanded) {
+        if (!layer.name.empty()) canvas.layer().offer(std::move(layer));
+        layer = {};
+        canvas.text().adopt(text);
+        text = {};
+        layerAndTextHanded = true;
+    }
+    for (bool first = true; nextItem < items.size(); first = false) {
+        if (!first && std::chrono::steady_clock::now() >= until) return false;
+        Item& item = items[nextItem++];
+        if (!item.surface) continue;
+        canvas.sprites().adopt(item.name, item.svg, item.w, item.h, item.step, item.surface,
+                               item.shape);
+        item.surface = nullptr;
+    }
+    return true;
 }
 
 PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bool hidden) {
@@ -186,8 +197,7 @@ PreparedArt PreparedArt::rasterise(const Wanted& wanted) {
         for (size_t i; (i = next++) < items.size();) {
             Impl::Item& item = items[i];
             item.surface = sdl::SpriteCache::rasterSurface(item.svg, item.w, item.step);
-            if (item.surface)
-                item.shape = sdl::SpriteCache::shapeOf(item.surface, item.w, item.h);
+            if (item.surface) item.shape = sdl::SpriteCache::shapeOf(item.surface, item.w, item.h);
         }
     };
     unsigned n = sdl::workerThreads(4);

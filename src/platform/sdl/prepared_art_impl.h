@@ -2,6 +2,7 @@
 // Internal to platform/sdl: what PreparedArt holds.
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct PreparedArt::Impl {
     ~Impl();
     // Hands everything over to a renderer's caches (uploads on its thread).
     void handTo(sdl::CanvasRenderer& canvas);
+    // The same a part at a time: the layer and the glyphs, then sprites until `until` has
+    // passed (one at least). True once all is handed over.
+    bool handSomeTo(sdl::CanvasRenderer& canvas, std::chrono::steady_clock::time_point until);
+    size_t nextItem = 0;
+    bool layerAndTextHanded = false;
 };
 
 }  // namespace wyr

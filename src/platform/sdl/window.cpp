@@ -43,6 +43,10 @@ struct GameWindow::Impl {
     std::map<std::tuple<int, int, int>, PreparedArt::Wanted> layerOf;  // its full-screen layer
     std::future<PreparedArt> job;
     int jobScene = -1;
+    // A finished job's rasters go into the renderer's textures over a few frames (a map's tiles
+    // and cards took 9-10 ms in one), all of them before a scene's first frame.
+    PreparedArt adopting;
+    bool adoptingLeft = false;
     size_t adoptedAhead = 0;
 
     ~Impl() {
@@ -68,6 +72,7 @@ struct GameWindow::Impl {
 namespace {
 
 constexpr int kMinWidth = 150, kMinHeight = 325;
+constexpr auto kAdoptPerFrame = std::chrono::microseconds(1000);
 constexpr const char* kComposeVariable = "XCOMPOSEFILE";  // libX11's compose table
 
 // The usable area of the display holding the point (the first display when none does).
@@ -226,7 +231,7 @@ size_t GameWindow::preparedAhead() const {
 
 bool GameWindow::preparingAhead() const {
     const Impl& s = *impl_;
-    return (s.reachable && (s.job.valid() || !s.toPrepare.empty())) ||
+    return (s.reachable && (s.job.valid() || !s.toPrepare.empty() || s.adoptingLeft)) ||
            s.canvas->sprites().makingLater();
 }
 
@@ -249,9 +254,14 @@ void GameWindow::ahead(World& world, int width, int height) {
     for (int hinted : world.takeExpectedScenes())
         if (hinted != scene) s.toPrepare.insert(s.toPrepare.begin(), hinted);
     ++s.framesInScene;
-    if (s.job.valid()) {
+    const auto until = std::chrono::steady_clock::now() + kAdoptPerFrame;
+    if (!s.adoptingLeft && s.job.valid()) {
         if (s.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
         takeJob();
+    }
+    if (s.adoptingLeft) {
+        s.adoptingLeft = !s.adopting.impl_->handSomeTo(*s.canvas, until);
+        if (s.adoptingLeft) return;  // the next job once this one is in
     }
     if (s.framesInScene < 3) return;
     while (!s.toPrepare.empty()) {
@@ -288,10 +298,12 @@ void GameWindow::ahead(World& world, int width, int height) {
     }
 }
 
+// The finished job's art starts going in; ahead() hands it over a part a frame.
 void GameWindow::takeJob() {
-    PreparedArt art = impl_->job.get();
-    impl_->adoptedAhead += art.count();
-    adopt(std::move(art));
+    Impl& s = *impl_;
+    s.adopting = s.job.get();
+    s.adoptedAhead += s.adopting.count();
+    s.adoptingLeft = true;
 }
 
 int GameWindow::lastBatches() const {
@@ -401,9 +413,16 @@ void GameWindow::drawAndPresent(World& world) {
     SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
     // A scene that arrives while its art is being made ahead waits for that work, on its
     // threads, rather than rasterising what it shows again, one after another, in this frame.
-    if (Impl& s = *impl_; world.sceneLoads() != s.seenLoads && s.job.valid() &&
-                          s.jobScene == world.activeSceneIndex())
-        takeJob();
+    // What is still going in of art made earlier goes in at once: the scene may draw any of it.
+    if (Impl& s = *impl_; world.sceneLoads() != s.seenLoads) {
+        const bool its = s.job.valid() && s.jobScene == world.activeSceneIndex();
+        if (s.adoptingLeft) s.adopting.impl_->handTo(*s.canvas);
+        if (its) {
+            takeJob();
+            s.adopting.impl_->handTo(*s.canvas);
+        }
+        s.adoptingLeft = false;
+    }
     impl_->canvas->draw(world, w, h);
     SDL_RenderPresent(impl_->renderer);
     ++presented_;

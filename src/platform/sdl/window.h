@@ -67,7 +67,7 @@ class GameWindow {
     explicit GameWindow(std::unique_ptr<Impl> impl);
     void setPaused(World& world, bool focusLost, bool minimised);
     void ahead(World& world, int width, int height);
-    void takeJob();  // adopts the rasters of the scene prepared last (waits for them)
+    void takeJob();  // takes up the rasters of the scene prepared last (waits for them)
     void saveGeometry();
     std::unique_ptr<Impl> impl_;
     uint64_t presented_ = 0;

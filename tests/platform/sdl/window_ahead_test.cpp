@@ -143,5 +143,43 @@ TEST_F(WindowAhead, WhatASceneShowsLaterIsMadeInNoFrame) {
     EXPECT_EQ(window_->lastStats().drawn, 2);
 }
 
+// A finished job's rasters go in over several frames; a scene arriving before they are all in
+// still finds every one of them, and its first frame rasterises nothing.
+TEST_F(WindowAhead, ASceneArrivingWhileItsArtGoesInFindsAllOfIt) {
+    constexpr int kTiles = 60;  // enough that they do not all go in in one frame
+    for (int i = 0; i < kTiles; ++i)
+        std::ofstream(dir_ / "art" / ("tile" + std::to_string(i) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+            << R"(<rect x="10" y="10" width="80" height="80" fill="#)" << std::hex
+            << 0x102030 + i * 0x030201 << R"("/></svg>)";
+    World world;
+    world.setScenes({[](World& s) {
+                         sprite(s, createCanvas(s, "Canvas", 0), "start", {300, 300});
+                     },
+                     [](World& s) {
+                         GameObject& canvas = createCanvas(s, "Canvas", 0);
+                         for (int i = 0; i < kTiles; ++i)
+                             sprite(s, canvas, ("tile" + std::to_string(i)).c_str(),
+                                    {200.f + static_cast<float>(i), 200})
+                                 .gameObject()
+                                 .localPosition = {static_cast<float>(i % 6 * 150 - 400),
+                                                   static_cast<float>(i / 6 * 150 - 700), 0};
+                     }});
+    window_->prepareAhead(
+        [](int scene) { return scene == 0 ? std::vector<int>{1} : std::vector<int>{0}; });
+    world.loadSceneNow(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window_->preparedAhead() == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the work ahead never ended";
+        world.step(1.0 / 60);
+        window_->drawAndPresent(world);
+    }
+    world.loadScene(1);
+    world.step(1.0 / 60);
+    ASSERT_EQ(world.activeSceneIndex(), 1);
+    window_->drawAndPresent(world);
+    EXPECT_EQ(window_->lastStats().spritesMade, 0);
+}
+
 }  // namespace
 }  // namespace wyr
