@@ -348,7 +348,7 @@ int sceneMoment(int argc, char** argv) {
     // A frame over the target while the process's threads waited for a core lost time to that
     // wait: two of its own threads on one core, the display server, or another process on a
     // shared machine (the line below tells the last from the others).
-    int over = 0, overWaiting = 0;
+    int over = 0, overWaiting = 0, unwaited = 0;
     double worstUnwaited = 0;
     for (const FrameTime& t : all) {
         const bool waited = t.waited >= 1.0;
@@ -356,12 +356,17 @@ int sceneMoment(int argc, char** argv) {
             ++over;
             if (waited) ++overWaiting;
         }
-        if (!waited) worstUnwaited = std::max(worstUnwaited, t.total());
+        if (!waited) {
+            ++unwaited;
+            worstUnwaited = std::max(worstUnwaited, t.total());
+        }
     }
+    char unwaitedWorst[32] = "none such";
+    if (unwaited > 0) std::snprintf(unwaitedWorst, sizeof unwaitedWorst, "%.2f ms", worstUnwaited);
     std::printf(
         "frames over %.0f ms: %d of %zu, %d of them while the process's threads waited 1 ms or "
-        "more for a core; worst frame without such a wait %.2f ms\n",
-        kWorstFrameTargetMs, over, all.size(), overWaiting, worstUnwaited);
+        "more for a core; worst frame without such a wait: %s\n",
+        kWorstFrameTargetMs, over, all.size(), overWaiting, unwaitedWorst);
     if (coresAfter.cores > 0 && wall > 0) {
         const double others =
             std::max(0.0, (coresAfter.busy - coresBefore.busy) - (cpuAfter - cpuBefore));
