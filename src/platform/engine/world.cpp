@@ -570,8 +570,10 @@ void World::freeObject(uint32_t index) {
         if (c->woke_) runHook(*c, "onDestroy", [&] { c->onDestroy(); });
     }
     if (GameObject* p = o->parent()) {
+        // A child is there once; a freed parent's children go first to last, each from the front,
+        // and the rest move up in one copy (the map's scroll content has hundreds).
         auto& ch = p->children_;
-        ch.erase(std::remove(ch.begin(), ch.end(), o->handle_), ch.end());
+        if (auto it = std::find(ch.begin(), ch.end(), o->handle_); it != ch.end()) ch.erase(it);
     }
     for (auto& r : sequences_)
         if (r->host == o->handle_) {

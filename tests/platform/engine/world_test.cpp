@@ -478,6 +478,26 @@ TEST_F(WorldTest, TeardownThatTearsDownAnotherTreeOnTheWayVisitsEachObjectOnce) 
                            "root.destroy"}));
 }
 
+// A freed child leaves the rest of its parent's children in their order, wherever it stood.
+TEST_F(WorldTest, FreedChildLeavesItsSiblingsInOrder) {
+    GameObject& parent = world.createObject("parent");
+    for (const char* name : {"a", "b", "c", "d"}) world.createObject(name, &parent);
+    auto names = [&] {
+        std::string out;
+        for (int i = 0; i < parent.childCount(); ++i) out += parent.child(i)->name();
+        return out;
+    };
+    for (const char* gone : {"c", "a", "d"}) {
+        world.destroy(*parent.find(gone));
+        frames(1);
+    }
+    EXPECT_EQ(names(), "b");
+    for (const char* name : {"e", "f"}) world.createObject(name, &parent);
+    world.destroy(*parent.find("e"));
+    frames(1);
+    EXPECT_EQ(names(), "bf");
+}
+
 TEST_F(WorldTest, DryBuildMakesTheObjectsAndRunsNoComponent) {
     world.setScenes({[](World& w) {
                          w.createObject("a").addComponent<Recorder>().id = "a";
