@@ -486,7 +486,11 @@ void CanvasRenderer::collect(GameObject& o, const Affine2& parent, float alpha, 
         if (line && line->useWorldSpace) px = view_;  // placed by the camera, not this transform
         if (overlaps(px, view_)) {
             Item& it = items_.emplace_back(Item{&o, img, text, line, m, alpha, px});
-            if (img) {
+            bool layerOpaque = false;
+            if (img && (it.layerArt = layerArtAtHand(it, layerOpaque))) {
+                if (!(layerOpaque && solidRect(it, 0, it.solid))) it.solid = {0, 0, 0, 0};
+                it.cover[0] = it.solid;
+            } else if (img) {
                 if (!opaqueImage(it, it.solid)) it.solid = {0, 0, 0, 0};
                 if (area(it.solid) > 0)
                     it.cover[0] = it.solid;
@@ -519,6 +523,10 @@ bool CanvasRenderer::opaqueImage(const Item& it, Rect& solid) {
         if (!region.opaque) return false;
         if (!(region.u0 == 0 && region.v0 == 0 && region.u1 == 1 && region.v1 == 1)) inset = 1;
     }
+    return solidRect(it, inset, solid);
+}
+
+bool CanvasRenderer::solidRect(const Item& it, float inset, Rect& solid) const {
     if (software_) {
         // The software renderer copies to the rect with position and size truncated.
         float x0 = std::floor(it.px.x0), y0 = std::floor(it.px.y0);
@@ -529,6 +537,29 @@ bool CanvasRenderer::opaqueImage(const Item& it, Rect& solid) {
                  std::ceil(it.px.x1 - 0.5f) - inset, std::ceil(it.px.y1 - 0.5f) - inset};
     }
     return solid.x1 > solid.x0 && solid.y1 > solid.y0;
+}
+
+// The first thing drawn (or the second, over a flat backdrop), untinted art over the whole view,
+// whose screen layer was made ahead or is kept: the layer says whether it is opaque, and the
+// art's own raster (a second full screen of pixels, made and uploaded for nothing) is not asked
+// for.
+bool CanvasRenderer::layerArtAtHand(const Item& it, bool& opaque) const {
+    const Image& img = *it.img;
+    if (img.sprite.empty() || img.preserveAspect || !upright(it.m)) return false;
+    if (items_.size() > 2) return false;
+    if (items_.size() == 2) {  // over a flat backdrop
+        const Item& b = items_[0];
+        if (!b.img || !b.img->sprite.empty() || b.solid.x0 > view_.x0 || b.solid.y0 > view_.y0 ||
+            b.solid.x1 < view_.x1 || b.solid.y1 < view_.y1)
+            return false;
+    }
+    SDL_Color tint = toSdl(img.color, it.alpha);
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
+    const float slack = 0.5f;
+    if (it.px.x0 > view_.x0 + slack || it.px.y0 > view_.y0 + slack || it.px.x1 < view_.x1 - slack ||
+        it.px.y1 < view_.y1 - slack)
+        return false;
+    return layer_.opaqueAtHand(img.sprite, lb_.viewWidth, lb_.viewHeight, opaque);
 }
 
 // Whole pixels that an image surely hides though it is not opaque all over: the opaque core of
@@ -653,7 +684,7 @@ void CanvasRenderer::uploadAhead() {
         if (it.text && !it.text->text.empty() && text_.usable() &&
             it.text->fontSize * it.m.scaleY() >= 1)
             text_.layout(*it.text, *it.o, it.m.scaleY(), frame_);
-        if (!it.img) continue;
+        if (!it.img || it.layerArt) continue;
         // The size drawImage asks for.
         const Image& img = *it.img;
         Rect r = localRect(*it.o);

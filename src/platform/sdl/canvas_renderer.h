@@ -68,12 +68,16 @@ class CanvasRenderer {
         // Drawn only inside these clips_ when opaque draws later hide the rest of it.
         int clipFrom = 0, clipCount = 0;
         bool skip = false;
+        // Art over the whole view whose screen layer is at hand: its own raster is not needed.
+        bool layerArt = false;
     };
     enum class Kind : uint8_t { Other, Canvas, Fade, Image, Text, Line };
     Kind kindOf(Component& c);
     std::unordered_map<const std::type_info*, Kind> kinds_;
     void collect(GameObject& o, const Affine2& parent, float alpha, bool root);
     bool opaqueImage(const Item& it, Rect& solid);
+    bool solidRect(const Item& it, float inset, Rect& solid) const;
+    bool layerArtAtHand(const Item& it, bool& opaque) const;
     void coverOf(Item& it);
     void skipCovered();
     void uploadAhead();

@@ -93,7 +93,14 @@ PreparedArt::Wanted PreparedArt::collect(World& world, int width, int height, bo
                         img->cornerRadius <= 0 && !flatSeen;
             flatSeen = flatSeen || flat;
             first = flat;
-            if (!flat && whole && !img->sprite.empty()) wanted.layer = img->sprite;
+            if (!flat && whole && !img->sprite.empty()) {
+                wanted.layer = img->sprite;
+                // Drawn as the layer, made at the view's size: its own raster is not needed for
+                // the first frame (the renderer has one made on a worker once the scene is in,
+                // for when the art is drawn otherwise: a start screen fading out over the map).
+                const Color& c = img->color;
+                if (!img->preserveAspect && c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1) return;
+            }
         }
         if (img->sprite.empty() || !(pxW >= 0.25f) || !(pxH >= 0.25f)) return;
         wanted.sprites.push_back({img->sprite, pxW, pxH, img->preserveAspect});

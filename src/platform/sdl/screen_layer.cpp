@@ -238,6 +238,24 @@ bool ScreenLayer::has(const std::string& name, int w, int h) const {
     return false;
 }
 
+bool ScreenLayer::opaqueAtHand(const std::string& name, int w, int h, bool& opaque) const {
+    if (plain_ && name == name_ && w == w_ && h == h_) {
+        opaque = opaque_;
+        return true;
+    }
+    for (const Recent& r : recent_)
+        if (r.name == name && r.w == w && r.h == h) {
+            opaque = r.opaque;
+            return true;
+        }
+    for (const Ahead& a : ahead_)
+        if (a.made.name == name && a.made.w == w && a.made.h == h) {
+            opaque = a.made.opaque;
+            return true;
+        }
+    return false;
+}
+
 SDL_Texture* ScreenLayer::plain(const std::string& name, const std::string& svg, int w, int h,
                                 bool opaque) {
     if (name == name_ && w == w_ && h == h_ && opaque == opaque_) return plain_.get();

@@ -65,6 +65,8 @@ class ScreenLayer {
     void advance();
     // Whether the background `name` at w x h is at hand: current, kept or offered.
     bool has(const std::string& name, int w, int h) const;
+    // The same, and then whether it is drawn opaque.
+    bool opaqueAtHand(const std::string& name, int w, int h, bool& opaque) const;
 
     // The background `name` (svg source given) at exactly w x h pixels, drawn opaque (or, not
     // `opaque`, blended with its own alpha); null when it cannot be rasterised.

@@ -729,11 +729,12 @@ TEST_F(RenderTest, ArtPreparedAheadCoversHiddenObjectsAndTheLayer) {
     panel.gameObject().setActive(false);
     PreparedArt::Wanted shown = PreparedArt::collect(world(), width_, height_);
     PreparedArt::Wanted all = PreparedArt::collect(world(), width_, height_, true);
-    EXPECT_EQ(shown.sprites.size(), 1u);
-    EXPECT_EQ(all.sprites.size(), 2u);
+    // The background is made as the layer only: a raster of its own would go unused.
+    EXPECT_EQ(shown.sprites.size(), 0u);
+    EXPECT_EQ(all.sprites.size(), 1u);
     EXPECT_EQ(all.layer, "screen");
     EXPECT_EQ(all.viewW, 375);
-    EXPECT_EQ(PreparedArt::rasterise(all).count(), 3u) << "two sprites and the layer";
+    EXPECT_EQ(PreparedArt::rasterise(all).count(), 2u) << "the hidden panel and the layer";
 }
 
 // Glyphs and kerning made ahead (off the renderer's thread, with fonts of their own) draw labels
@@ -794,9 +795,10 @@ TEST_F(RenderTest, SpritesMadeAheadCoverAndDrawAsTheRenderersOwn) {
     OffscreenRenderer ahead(width_, height_);
     ASSERT_TRUE(ahead.ok());
     PreparedArt art = PreparedArt::rasterise(PreparedArt::collect(world(), width_, height_));
-    EXPECT_EQ(art.count(), 5u) << "the backdrop, the card, the blob at two sizes and the layer";
+    EXPECT_EQ(art.count(), 4u) << "the card, the blob at two sizes and the layer";
     ahead.adopt(std::move(art));
     ahead.render(world());
+    EXPECT_EQ(ahead.stats().spritesMade, 0) << "the background's art rasterised on the spot";
     EXPECT_EQ(ahead.stats().pixels, off_->stats().pixels);
     EXPECT_EQ(ahead.stats().drawn, off_->stats().drawn);
     int differ = 0;
