@@ -318,7 +318,6 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         ++first;
         while (first < items_.size() && items_[first].skip) ++first;
     }
-    if (glFrame_ && !overFlat) findFolds(first);
     if (glFrame_) {
         gl_->clear(clear);
     } else {
@@ -353,15 +352,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
         ++counting_.drawn;
         counting_.screenLayer = true;
     }
-    // A fold needs every pixel under it drawn through the shader: an opaque layer.
-    if (!folds_.empty() && !(counting_.screenLayer && area(items_[first].solid) > 0)) dropFolds();
-    size_t nextFold = 0;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
-        if (nextFold < folds_.size() && folds_[nextFold].item == i) {
-            flush();
-            gl_->endFold(static_cast<int>(nextFold++));
-        }
+    for (const Item& it : items_) {
         if (it.skip) continue;
         ++counting_.drawn;
         if (it.clipCount == 0) {
@@ -781,68 +772,6 @@ bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFl
     layerVignette_ = v.vignette;
     vignetteCells_ = true;
     return true;
-}
-
-// A big flat see-through panel over the screen layer (a card, a dim over the scene) is put into
-// the fragments of every draw before it: the shader mixes them toward the panel's colour inside
-// its rect (a cross of two, clear of rounded corners), and the panel draws itself only in what
-// the cross leaves (its corners, a pixel's edge). The cross keeps a pixel inside the panel's
-// rect on every side, so it never reaches a pixel the panel does not cover.
-void CanvasRenderer::findFolds(size_t first) {
-    folds_.clear();
-    const SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
-    for (size_t i = first + 1; i < items_.size() && folds_.size() < GlDraw::kFolds; ++i) {
-        Item& it = items_[i];
-        if (it.skip || it.clipCount > 0 || !it.img || it.text || it.line ||
-            !it.img->sprite.empty() || dynamic_cast<const SpriteRenderer*>(it.img) ||
-            !upright(it.m) || (it.img->fillMethod != FillMethod::None && it.img->fillAmount < 1) ||
-            area(it.px) < area(view_) / 16)
-            continue;
-        const SDL_Color c = toSdl(it.img->color, it.alpha);
-        if (c.a == 0 || c.a == 255) continue;
-        const Rect r = localRect(*it.o);
-        const float rl =
-            std::max(0.f, std::min({it.img->cornerRadius, (r.x1 - r.x0) / 2, (r.y1 - r.y0) / 2}));
-        const int k = 1 + static_cast<int>(std::ceil(rl * std::max(it.m.scaleX(), it.m.scaleY())));
-        const int x0 = static_cast<int>(std::floor(it.px.x0)),
-                  y0 = static_cast<int>(std::floor(it.px.y0)),
-                  x1 = static_cast<int>(std::ceil(it.px.x1)),
-                  y1 = static_cast<int>(std::ceil(it.px.y1));
-        const int w = x1 - x0, h = y1 - y0;
-        if (w <= 2 * k + 2 || h <= 2 * k + 2) continue;
-        GlDraw::Fold f;
-        f.a = {x0 + k, y0 + 1, w - 2 * k, h - 2};
-        f.b = {x0 + 1, y0 + k, w - 2, h - 2 * k};
-        f.colour = c;
-        const SDL_Rect rest[8] = {{x0, y0, w, 1},
-                                  {x0, y1 - 1, w, 1},
-                                  {x0, y0 + 1, k, k - 1},
-                                  {x1 - k, y0 + 1, k, k - 1},
-                                  {x0, y1 - k, k, k - 1},
-                                  {x1 - k, y1 - k, k, k - 1},
-                                  {x0, y0 + k, 1, h - 2 * k},
-                                  {x1 - 1, y0 + k, 1, h - 2 * k}};
-        it.clipFrom = static_cast<int>(clips_.size());
-        for (const SDL_Rect& q : rest) {
-            SDL_Rect cut;
-            if (SDL_IntersectRect(&q, &view, &cut)) clips_.push_back(cut);
-        }
-        it.clipCount = static_cast<int>(clips_.size()) - it.clipFrom;
-        if (it.clipCount == 0) it.skip = true;  // what it draws itself lies outside the view
-        folds_.push_back({i, f});
-    }
-    GlDraw::Fold f[GlDraw::kFolds];
-    for (size_t k = 0; k < folds_.size(); ++k) f[k] = folds_[k].fold;
-    gl_->folds(f, static_cast<int>(folds_.size()));
-}
-
-void CanvasRenderer::dropFolds() {
-    for (const FoldAt& f : folds_) {
-        items_[f.item].skip = false;
-        items_[f.item].clipCount = 0;
-    }
-    folds_.clear();
-    gl_->folds(nullptr, 0);
 }
 
 // Pixels an image touches: where its raster has ink, grown by an outline's ring.

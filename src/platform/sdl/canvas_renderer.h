@@ -83,15 +83,6 @@ class CanvasRenderer {
     void uploadAhead();
     bool flatBackdrop(const Item& base, SDL_Color& colour);
     bool drawScreenLayer(const Item& base, World& world, bool overFlat);
-    // GL: flat see-through panels after the screen layer at `first`, put into the fragments of
-    // what is under them.
-    void findFolds(size_t first);
-    void dropFolds();
-    struct FoldAt {
-        size_t item;
-        GlDraw::Fold fold;
-    };
-    std::vector<FoldAt> folds_;
     void markCells(const Rect& px);
     void hideCells(const Rect& cover);
     void cellEdges();

@@ -14,8 +14,8 @@ namespace wyr::sdl {
 
 namespace {
 
-// Three programs from one source: plain (what SDL's own shader does, so a frame without effects
-// fills as cheaply), with the vignette, and with the vignette and folded panels. The vignette's
+// Two programs from one source: plain (what SDL's own shader does: software GL fills such draws
+// on a fast path of its own, so a frame without the vignette keeps it), and with the vignette. Its
 // darkness (as ScreenLayer::vignetteTexels has it) grows with the squared distance from the
 // view's centre in screen-shaped units: that offset is linear in the position, so the vertices
 // give it and the fragment squares it.
@@ -49,22 +49,8 @@ varying vec2 vUv;
 uniform vec4 uVignette;
 varying vec2 vQ;
 #endif
-#ifdef FOLDS
-uniform vec4 uFoldRect[4];
-uniform vec4 uFoldColour[2];
-bool inside(vec4 r, vec2 p) {
-    return p.x >= r.x && p.x < r.z && p.y >= r.y && p.y < r.w;
-}
-#endif
 void main() {
     vec4 c = vColour * texture2D(uTex, vUv);
-#ifdef FOLDS
-    vec2 p = gl_FragCoord.xy;
-    if (inside(uFoldRect[0], p) || inside(uFoldRect[1], p))
-        c.rgb = mix(c.rgb, uFoldColour[0].rgb, uFoldColour[0].a);
-    if (inside(uFoldRect[2], p) || inside(uFoldRect[3], p))
-        c.rgb = mix(c.rgb, uFoldColour[1].rgb, uFoldColour[1].a);
-#endif
 #ifdef VIGNETTE
     c.rgb = mix(c.rgb, uVignette.rgb, min(dot(vQ, vQ), 1.0) * uVignette.a);
 #endif
@@ -73,8 +59,7 @@ void main() {
 )";
 
 // The programs' defines, by index.
-const char* const kDefines[3] = {"#version 110\n", "#version 110\n#define VIGNETTE 1\n",
-                                 "#version 110\n#define VIGNETTE 1\n#define FOLDS 1\n"};
+const char* const kDefines[2] = {"#version 110\n", "#version 110\n#define VIGNETTE 1\n"};
 
 template <class Fn>
 bool load(Fn& fn, const char* name) {
@@ -147,22 +132,19 @@ struct GlDraw::Impl {
                load(DeleteProgram, "glDeleteProgram") && load(UseProgram, "glUseProgram") &&
                load(GetUniformLocation, "glGetUniformLocation") && load(Uniform1i, "glUniform1i") &&
                load(Uniform1f, "glUniform1f") && load(Uniform2f, "glUniform2f") &&
-               load(Uniform4f, "glUniform4f") && load(Uniform4fv, "glUniform4fv") &&
+               load(Uniform4f, "glUniform4f") &&
                load(VertexAttribPointer, "glVertexAttribPointer") &&
                load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
                load(DisableVertexAttribArray, "glDisableVertexAttribArray");
     }
 
-    // Plain, and with the effects (the vignette, folded panels): a frame without any keeps the
-    // fill as cheap as SDL's.
+    // Plain, and with the vignette.
     struct Program {
         GLuint id = 0;
-        GLint uScale = -1, uUvScale = -1, uTex = -1, uVigMap = -1, uVignette = -1, uFoldRect = -1,
-              uFoldColour = -1;
+        GLint uScale = -1, uUvScale = -1, uTex = -1, uVigMap = -1, uVignette = -1;
     };
-    Program programs[3];
+    Program programs[2];
     Program* current = nullptr;
-    PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
 
     GLuint compile(GLenum type, const char* prefix, const char* body) {
         GLuint s = CreateShader(type);
@@ -213,21 +195,14 @@ struct GlDraw::Impl {
         p.uTex = GetUniformLocation(program, "uTex");
         p.uVigMap = GetUniformLocation(program, "uVigMap");
         p.uVignette = GetUniformLocation(program, "uVignette");
-        p.uFoldRect = GetUniformLocation(program, "uFoldRect");
-        p.uFoldColour = GetUniformLocation(program, "uFoldColour");
         return true;
     }
 
     // The frame's uniforms, given to whichever program is in use.
     float scale[2] = {1, 1}, vigMap[4] = {0, 0, 0, 0}, vignette[4] = {0, 0, 0, 0};
-    float foldRects[16] = {}, foldColours[8] = {};
     bool vignetteOn = false;
-    int wanted() const {
-        if (foldColours[3] > 0 || foldColours[7] > 0) return 2;
-        return vignetteOn ? 1 : 0;
-    }
-    // The program the frame's effects call for, its uniforms up to date.
-    void pick() { use(wanted()); }
+    // The program the frame calls for, its uniforms up to date.
+    void pick() { use(vignetteOn ? 1 : 0); }
     void use(int index) {
         Program& p = programs[index];
         if (current != &p) {
@@ -241,10 +216,6 @@ struct GlDraw::Impl {
         Uniform4f(p.uVigMap, vigMap[0], vigMap[1], vigMap[2], vigMap[3]);
         const float strength = vignetteOn ? vignette[3] : 0.f;
         Uniform4f(p.uVignette, vignette[0], vignette[1], vignette[2], strength);
-        if (index == 2) {
-            Uniform4fv(p.uFoldRect, 4, foldRects);
-            Uniform4fv(p.uFoldColour, 2, foldColours);
-        }
     }
 
     // SDL's state, as it left it, for end().
@@ -263,7 +234,7 @@ struct GlDraw::Impl {
     static constexpr int kWarmTextures = 4;  // linear, nearest; 2 x 2, then 3 x 3
     SDL_Texture* warmTex[kWarmTextures] = {};
     int warmNext = 0;
-    static constexpr int kWarmSteps = 3 * 2 * kWarmTextures;  // each program, both blends
+    static constexpr int kWarmSteps = 2 * 2 * kWarmTextures;  // each program, both blends
     void warmStep(GlDraw& d) {
         if (warmNext >= kWarmSteps) return;
         const int step = warmNext++;
@@ -336,7 +307,7 @@ std::unique_ptr<GlDraw> GlDraw::open(SDL_Renderer* r) {
     if (!impl->loadAll()) return nullptr;
     GLint before = 0;
     impl->GetIntegerv(GL_CURRENT_PROGRAM, &before);
-    const bool built = impl->build(0) && impl->build(1) && impl->build(2);
+    const bool built = impl->build(0) && impl->build(1);
     impl->UseProgram(static_cast<GLuint>(before));
     if (!built) {
         for (const Impl::Program& p : impl->programs)
@@ -417,7 +388,6 @@ void GlDraw::begin(int outW, int outH, const Vignette& v) {
     g.vignette[1] = v.colour.g / 255.f;
     g.vignette[2] = v.colour.b / 255.f;
     g.vignette[3] = v.colour.a / 255.f;
-    std::fill(std::begin(g.foldColours), std::end(g.foldColours), 0.f);
     g.current = nullptr;  // SDL's program is in use
     g.pick();
     g.blendMode = -1;
@@ -454,38 +424,6 @@ void GlDraw::end() {
     g.ClearColor(s.clearColour[0], s.clearColour[1], s.clearColour[2], s.clearColour[3]);
 }
 
-void GlDraw::folds(const Fold* f, int count) {
-    Impl& g = *impl_;
-    float rects[4 * 4] = {}, colours[2 * 4] = {};
-    for (int k = 0; k < std::min(count, kFolds); ++k) {
-        int i = 0;
-        for (const SDL_Rect& r : {f[k].a, f[k].b}) {
-            // Window coordinates, y up; pixel centres inside [x0, x1) x [y0, y1).
-            float* q = rects + (2 * k + i++) * 4;
-            q[0] = static_cast<float>(r.x);
-            q[1] = static_cast<float>(g.outH - r.y - r.h);
-            q[2] = static_cast<float>(r.x + r.w);
-            q[3] = static_cast<float>(g.outH - r.y);
-        }
-        const SDL_Color& c = f[k].colour;
-        float* q = colours + k * 4;
-        q[0] = c.r / 255.f;
-        q[1] = c.g / 255.f;
-        q[2] = c.b / 255.f;
-        q[3] = c.a / 255.f;
-    }
-    std::copy(std::begin(rects), std::end(rects), g.foldRects);
-    std::copy(std::begin(colours), std::end(colours), g.foldColours);
-    g.pick();
-}
-
-void GlDraw::endFold(int k) {
-    Impl& g = *impl_;
-    if (k < 0 || k >= kFolds) return;
-    g.foldColours[k * 4 + 3] = 0;
-    g.pick();
-}
-
 void GlDraw::clip(const SDL_Rect* r) {
     impl_->clipOn = r != nullptr;
     if (r) impl_->clipRect = *r;
@@ -512,7 +450,7 @@ void GlDraw::fill(const SDL_Rect& r, SDL_Color c) {
     SDL_BlendMode before = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(g.r, &before);
     SDL_SetRenderDrawBlendMode(g.r, SDL_BLENDMODE_NONE);
-    // Plain colour, outside the view's vignette and panels.
+    // Plain colour, outside the view's vignette.
     g.use(0);
     const bool clipOn = g.clipOn;
     g.clipOn = false;

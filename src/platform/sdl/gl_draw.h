@@ -31,17 +31,6 @@ class GlDraw {
     void begin(int outW, int outH, const Vignette& v);
     void end();
 
-    // A flat see-through panel over what is under it, put on the fragments of the draws before
-    // it (its rect as two, a cross for rounded corners; pixels, y down) instead of drawn over
-    // them: the panel's pixels are filled once. At most kFolds, in drawing order.
-    struct Fold {
-        SDL_Rect a{0, 0, 0, 0}, b{0, 0, 0, 0};
-        SDL_Color colour{0, 0, 0, 0};
-    };
-    static constexpr int kFolds = 2;
-    void folds(const Fold* f, int count);
-    void endFold(int k);  // the panel's own turn: draws from here on are not under it
-
     void clip(const SDL_Rect* r);  // pixels, y down; null for none
     // Plain colour, no vignette: the whole target (clear) or one rect of it (fill).
     void clear(SDL_Color c);

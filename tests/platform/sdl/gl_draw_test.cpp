@@ -1,7 +1,6 @@
 // Our shader on SDL's GL renderer against SDL's own drawing on the same context: the same
-// picture, with the vignette and flat see-through panels put on in the fills under them. The test
-// runs itself again on X's virtual frame buffer (software GL there, as in CI), where a player's
-// window would draw.
+// picture, with the vignette put on in the one fill. The test runs itself again on X's virtual
+// frame buffer (software GL there, as in CI), where a player's window would draw.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -71,7 +70,7 @@ class GlDrawTest : public ::testing::Test {
         label.setAnchoredPosition({0, 800});
         label.size = {900, 200};
         label.addComponent<Text>().text = "Would you rather";
-        // Flat see-through panels over it all: a rounded shade, and a dim over the whole view.
+        // See-through flat panels over it all: a rounded shade, and a dim over the whole view.
         shade_ = &image(canvas, "Shade", {0, -100}, {800, 1000}, {0.1f, 0.1f, 0.3f, 0.5f});
         dim_ = &image(canvas, "Dim", {0, 0}, {kCanvasWidth, kCanvasHeight}, {0, 0, 0, 0.3f});
         fx_ = &world().createObject("Effects").addComponent<ScreenEffects>();
@@ -125,7 +124,7 @@ class GlDrawTest : public ::testing::Test {
     Image *shade_ = nullptr, *dim_ = nullptr;
 };
 
-TEST_F(GlDrawTest, OwnShaderDrawsSdlsPictureWithVignetteAndPanelsInTheFillsUnder) {
+TEST_F(GlDrawTest, OwnShaderDrawsSdlsPictureWithTheVignetteInTheSameFill) {
     if (!std::getenv("WYR_GL_CHILD")) {
         if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "needs xvfb-run";
         const std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -169,9 +168,11 @@ TEST_F(GlDrawTest, OwnShaderDrawsSdlsPictureWithVignetteAndPanelsInTheFillsUnder
         EXPECT_EQ(differ(a, b, 3), 0) << what;
         // Each draws after the other on the one context: neither leaves the other a wrong state.
         EXPECT_EQ(differ(a, again, 0), 0) << what;
-        // The panels and the vignette come in fills already made.
-        const double saved = 0.26 + (c.dim ? 1 : 0) + (c.intensity > 0 ? 0.3 : 0);
-        EXPECT_LT(a.stats.screens, b.stats.screens - saved + 0.1) << what;
+        if (c.intensity > 0)
+            EXPECT_LT(a.stats.screens, b.stats.screens - 0.3)
+                << what << ": the vignette filled again";
+        else
+            EXPECT_NEAR(a.stats.screens, b.stats.screens, 0.01) << what;
     }
 }
 
