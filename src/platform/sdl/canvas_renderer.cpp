@@ -141,6 +141,13 @@ void CanvasRenderer::flush() {
     indices_.clear();
 }
 
+// In the window a sprite met at a new size (a scale tween's next step) is drawn from the closest
+// size made while the new one is made on workers; screenshots and pixel tests draw every size
+// as asked.
+AtlasRegion CanvasRenderer::raster(std::string_view name, float pxW, float pxH) {
+    return software_ ? sprites_.get(name, pxW, pxH) : sprites_.nearest(name, pxW, pxH);
+}
+
 void CanvasRenderer::setClip(const SDL_Rect* r) {
     if (glFrame_)
         gl_->clip(r);
@@ -510,7 +517,7 @@ bool CanvasRenderer::opaqueImage(const Item& it, Rect& solid) {
         if (img.cornerRadius > 0) return false;
     } else {
         if (img.preserveAspect) return false;
-        AtlasRegion region = sprites_.get(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+        AtlasRegion region = raster(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
         if (!region.opaque) return false;
         if (!(region.u0 == 0 && region.v0 == 0 && region.u1 == 1 && region.v1 == 1)) inset = 1;
     }
@@ -581,7 +588,7 @@ void CanvasRenderer::coverOf(Item& it) {
             pxW = nw * k * it.m.scaleX();
             pxH = nh * k * it.m.scaleY();
         }
-        AtlasRegion region = sprites_.get(img.sprite, pxW, pxH);
+        AtlasRegion region = raster(img.sprite, pxW, pxH);
         if (!region) return;
         for (int k = 0; k < 2; ++k) {
             const AtlasRegion::Core& f = region.core[k];
@@ -695,7 +702,7 @@ void CanvasRenderer::uploadAhead() {
             pxW = nw * k * it.m.scaleX();
             pxH = nh * k * it.m.scaleY();
         }
-        if (pxW >= 0.25f && pxH >= 0.25f) sprites_.get(img.sprite, pxW, pxH);
+        if (pxW >= 0.25f && pxH >= 0.25f) raster(img.sprite, pxW, pxH);
     }
 }
 
@@ -779,7 +786,7 @@ Rect CanvasRenderer::imageBounds(const Item& it) {
     const Image& img = *it.img;
     Rect px = it.px;
     if (!img.sprite.empty() && !img.preserveAspect && upright(it.m)) {
-        AtlasRegion region = sprites_.get(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+        AtlasRegion region = raster(img.sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
         if (region) {
             const AtlasRegion::Core& f = region.ink;
             const Rect r = localRect(*it.o);
@@ -943,7 +950,7 @@ void CanvasRenderer::drawObject(const Item& it) {
         AtlasRegion whole;
         bool solid = area(it.solid) > 0 && !it.img->sprite.empty();
         if (solid) {
-            whole = sprites_.get(it.img->sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
+            whole = raster(it.img->sprite, it.px.x1 - it.px.x0, it.px.y1 - it.px.y0);
             solid =
                 whole.opaque && whole.u0 == 0 && whole.v0 == 0 && whole.u1 == 1 && whole.v1 == 1;
         }
@@ -1027,7 +1034,7 @@ void CanvasRenderer::drawImage(GameObject& o, const Image& img, const Affine2& m
                 pxH = nh * k * sy;
             }
         }
-        region = sprites_.get(img.sprite, pxW, pxH);
+        region = raster(img.sprite, pxW, pxH);
         if (!region) {
             drawPlaceholder(r, m, alpha);
             return;

@@ -110,6 +110,7 @@ class CanvasRenderer {
     int tilesFor(const Affine2& m, const Rect& r, SDL_Texture* t) const;
     void flush();
     void setClip(const SDL_Rect* r);
+    AtlasRegion raster(std::string_view name, float pxW, float pxH);
     AtlasRegion cornerMask(int radiusPx);
 
     SDL_Renderer* r_;

@@ -312,6 +312,21 @@ AtlasRegion SpriteCache::get(std::string_view name, float pxW, float pxH) {
     return r.region;
 }
 
+AtlasRegion SpriteCache::nearest(std::string_view name, float pxW, float pxH) {
+    Sprite& s = load(name);
+    if (s.failed || !(std::max(pxW / s.w, pxH / s.h) > 0)) return {};
+    const int step = stepFor(s.w, s.h, pxW, pxH);
+    const Raster* closest = nullptr;
+    for (const Raster& r : s.rasters) {
+        if (!(r.own || atlas_.valid(r.region))) continue;
+        if (r.step == step) return r.region;
+        if (!closest || std::abs(r.step - step) < std::abs(closest->step - step)) closest = &r;
+    }
+    if (!closest) return get(name, pxW, pxH);
+    later(name, pxW, pxH);
+    return closest->region;
+}
+
 void SpriteCache::later(std::string_view name, float pxW, float pxH) {
     Sprite& s = load(name);
     if (s.failed || !(std::max(pxW / s.w, pxH / s.h) > 0)) return;

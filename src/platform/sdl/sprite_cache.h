@@ -26,6 +26,10 @@ class SpriteCache {
 
     // The raster for drawing `name` over pxW x pxH pixels; empty when the sprite is unusable.
     AtlasRegion get(std::string_view name, float pxW, float pxH);
+    // The same, but when that size is not made yet and another size of the sprite is, that one
+    // (the closest), while the wanted one is made on workers (later()): a scale tween does not
+    // rasterise in its frames. A sprite not made at any size is made on the spot, as get().
+    AtlasRegion nearest(std::string_view name, float pxW, float pxH);
     // The sprite's outline as one raster: its shape in white, grown by an outline `fx` of its
     // width across and `fy` of its height up and down, with the alpha eight copies of the shape
     // shifted that far around it would leave together (tinted and drawn once under the sprite).

@@ -78,5 +78,22 @@ TEST_F(SpriteCacheOffFrame, ARasterGoneWithTheAtlasIsRefilledFromOneMadeOffTheFr
     EXPECT_EQ(cache_->made(), 2u) << "the raster made off the frame was thrown away";
 }
 
+// A size met for the first time (a scale tween's next step) is drawn from the closest size made
+// while it is made off the frame; a sprite made at no size yet is made on the spot.
+TEST_F(SpriteCacheOffFrame, ANewSizeDrawsFromTheClosestMadeWhileItIsMadeOffTheFrame) {
+    const AtlasRegion small = cache_->get("dot", 30, 30);
+    ASSERT_TRUE(small);
+    ASSERT_EQ(cache_->made(), 1u);
+    const AtlasRegion meanwhile = cache_->nearest("dot", 50, 50);
+    EXPECT_EQ(meanwhile.w, small.w) << "the closest size made";
+    EXPECT_EQ(cache_->made(), 1u) << "made on the spot";
+    takeAll();
+    const AtlasRegion wanted = cache_->nearest("dot", 50, 50);
+    EXPECT_GT(wanted.w, small.w);
+    EXPECT_EQ(cache_->made(), 1u) << "the wanted size was made on the spot, not off the frame";
+    EXPECT_TRUE(cache_->nearest("other", 30, 30));
+    EXPECT_EQ(cache_->made(), 2u) << "a sprite with no size made yet has nothing to stand in";
+}
+
 }  // namespace
 }  // namespace wyr::sdl
