@@ -1,33 +1,17 @@
 #include "platform/audio/mixer_library.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
 #include "platform/audio/mixer_functions.h"
+#include "platform/engine/shared_library.h"
 
 namespace wyr::audio {
 
-namespace {
-
-template <class Fn>
-bool bind(void* lib, const char* name, Fn& fn, std::string& why) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    if (!fn && why.empty()) why = std::string("no ") + name + " in it";
-    return fn != nullptr;
-}
-
-}  // namespace
+using shared_library::bind;
 
 std::shared_ptr<const MixerLibrary> loadMixerLibrary(const char* soname, std::string& why) {
-    why.clear();
-    // Local: its symbols (and its codecs') stay out of the scope later loads search.
-    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* error = dlerror();
-        why = error ? error : std::string("cannot load ") + soname;
-        return nullptr;
-    }
+    void* lib = shared_library::open(soname, why);
+    if (!lib) return nullptr;
     auto m = std::make_unique<MixerLibrary>();
     bool ok = bind(lib, "Mix_OpenAudio", m->OpenAudio, why);
     ok &= bind(lib, "Mix_CloseAudio", m->CloseAudio, why);
@@ -46,8 +30,7 @@ std::shared_ptr<const MixerLibrary> loadMixerLibrary(const char* soname, std::st
     ok &= bind(lib, "Mix_PlayingMusic", m->PlayingMusic, why);
     ok &= bind(lib, "Mix_VolumeMusic", m->VolumeMusic, why);
     if (!ok) {
-        why = std::string(soname) + ": " + why;
-        dlclose(lib);
+        shared_library::giveUp(lib, soname, why);
         return nullptr;
     }
     return m;

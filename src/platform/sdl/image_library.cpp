@@ -1,29 +1,22 @@
 #include "platform/sdl/image_library.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 
 #include "platform/engine/log.h"
+#include "platform/engine/shared_library.h"
 
 namespace wyr::sdl {
 
 namespace {
-
-template <class Fn>
-bool bind(void* lib, const char* name, Fn& fn, std::string& why) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    if (!fn && why.empty()) why = std::string("no ") + name + " in it";
-    return fn != nullptr;
-}
 
 // The library, or null after SDL_SetError saying why (logged the first time).
 const ImageLibrary* orError() {
     std::string why;
     if (const ImageLibrary* lib = imageLibrary(why)) return lib;
     static std::atomic<bool> told{false};
-    if (!told.exchange(true)) log::error("SDL_image cannot be loaded (" + why + "): no art is drawn");
+    if (!told.exchange(true))
+        log::error("SDL_image cannot be loaded (" + why + "): no art is drawn");
     SDL_SetError("SDL_image cannot be loaded (%s)", why.c_str());
     return nullptr;
 }
@@ -31,19 +24,13 @@ const ImageLibrary* orError() {
 }  // namespace
 
 std::shared_ptr<const ImageLibrary> loadImageLibrary(const char* soname, std::string& why) {
-    why.clear();
-    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* error = dlerror();
-        why = error ? error : std::string("cannot load ") + soname;
-        return nullptr;
-    }
+    void* lib = shared_library::open(soname, why);
+    if (!lib) return nullptr;
     auto m = std::make_unique<ImageLibrary>();
-    bool ok = bind(lib, "IMG_LoadSizedSVG_RW", m->LoadSizedSVG_RW, why);
-    ok &= bind(lib, "IMG_SavePNG", m->SavePNG, why);
+    bool ok = shared_library::bind(lib, "IMG_LoadSizedSVG_RW", m->LoadSizedSVG_RW, why);
+    ok &= shared_library::bind(lib, "IMG_SavePNG", m->SavePNG, why);
     if (!ok) {
-        why = std::string(soname) + ": " + why;
-        dlclose(lib);
+        shared_library::giveUp(lib, soname, why);
         return nullptr;
     }
     return m;

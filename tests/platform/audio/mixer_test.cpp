@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/engine/log.h"
+#include "support/wav_file.h"
 
 namespace wyr::audio {
 namespace {
@@ -290,32 +291,16 @@ TEST(MixerClips, LoadsCommittedEffect) {
 
 // A 16-bit mono WAV of `frames` frames of silence, written to `file`.
 void writeWav(const std::filesystem::path& file, std::uint32_t frames) {
-    const std::uint32_t bytes = frames * 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    const std::vector<char> zeros(bytes, 0);
-    out.write(zeros.data(), bytes);
+    const std::vector<std::int16_t> zeros(frames, 0);
+    testsupport::writeWav(file, zeros.data(), frames);
 }
 
 // Every scene makes its own sound manager: an effect the last scene let go of comes back as it
 // was, not read again (its file gone, no error line); once clips loaded after it pass the kept
 // amount it is let go of, and a missing file is an error again.
 TEST(MixerClips, EffectsLetGoOfAreKeptForTheNextScene) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("wyr_audio_kept_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wyr_audio_kept_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string effect = (dir / "effect.wav").string();
     writeWav(effect, 4410);

@@ -16,6 +16,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/engine/log.h"
+#include "support/wav_file.h"
 
 namespace wyr::audio {
 namespace {
@@ -53,24 +54,8 @@ ClipPtr sine(double hz, double seconds, double amplitude) {
 
 // The same sine as a 16-bit mono WAV file, loaded as a streamed clip.
 ClipPtr streamedSine(const ClipPtr& sine, const std::filesystem::path& file) {
-    const auto bytes = static_cast<std::uint32_t>(sine->samples.size() * 2);
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(88200);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(sine->samples.data()), bytes);
-    out.close();
+    testsupport::writeWav(file, sine->samples.data(),
+                          static_cast<std::uint32_t>(sine->samples.size()));
     std::string why;
     ClipPtr clip = loadWav(file.string(), &why, 1000);
     EXPECT_TRUE(clip && clip->streamed()) << why;

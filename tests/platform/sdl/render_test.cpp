@@ -120,6 +120,16 @@ class RenderTest : public ::testing::Test {
         return differ;
     }
 
+    // "backdrop": flat violet over the whole canvas; "card": a rounded card, opaque inside.
+    void writeBackdropAndCard() {
+        std::ofstream(dir_ / "art" / "backdrop.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
+            << R"(<rect width="1125" height="2436" fill="#7B5CFA"/></svg>)";
+        std::ofstream(dir_ / "art" / "card.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">)"
+            << R"(<rect width="300" height="400" rx="40" fill="#FFCC66"/></svg>)";
+    }
+
     int width_, height_;
     fs::path dir_;
     TestHost host_;
@@ -662,12 +672,7 @@ TEST_F(RenderTest, ScreenLayerLooksLikeTheVignetteOverEverything) {
 // out there (fewer pixels filled) and the picture, with and without a vignette, is the one
 // drawn without the layer.
 TEST_F(RenderTest, OpaqueCoreOfACardHidesTheLayerUnderIt) {
-    std::ofstream(dir_ / "art" / "backdrop.svg")
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
-        << R"(<rect width="1125" height="2436" fill="#7B5CFA"/></svg>)";
-    std::ofstream(dir_ / "art" / "card.svg")
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">)"
-        << R"(<rect width="300" height="400" rx="40" fill="#FFCC66"/></svg>)";
+    writeBackdropAndCard();
     image("Background", {0, 0}, {kCanvasWidth, kCanvasHeight}, Color::hex(0xFFFFFF), "backdrop");
     image("Card", {0, 0}, {900, 1200}, Color::hex(0xFFFFFF), "card");
     ScreenEffects& fx = world().createObject("Effects").addComponent<ScreenEffects>();
@@ -773,12 +778,7 @@ TEST_F(RenderTest, GlyphsMadeAheadDrawLabelsAsTheRenderersOwn) {
 // the layer's cells its ink reaches, as with the renderer's own rasters; the picture and the
 // pixels filled are the same.
 TEST_F(RenderTest, SpritesMadeAheadCoverAndDrawAsTheRenderersOwn) {
-    std::ofstream(dir_ / "art" / "backdrop.svg")
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1125" height="2436">)"
-        << R"(<rect width="1125" height="2436" fill="#7B5CFA"/></svg>)";
-    std::ofstream(dir_ / "art" / "card.svg")
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="400">)"
-        << R"(<rect width="300" height="400" rx="40" fill="#FFCC66"/></svg>)";
+    writeBackdropAndCard();
     std::ofstream(dir_ / "art" / "blob.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">)"
         << R"(<circle cx="260" cy="140" r="120" fill="#3366CC" fill-opacity="0.6"/></svg>)";
