@@ -544,20 +544,20 @@ bool CanvasRenderer::solidRect(const Item& it, float inset, Rect& solid) const {
 bool CanvasRenderer::layerArtAtHand(const Item& it, bool& opaque) const {
     const Image& img = *it.img;
     if (img.sprite.empty() || img.preserveAspect || !upright(it.m)) return false;
-    if (items_.size() > 2) return false;
-    if (items_.size() == 2) {  // over a flat backdrop
-        const Item& b = items_[0];
-        if (!b.img || !b.img->sprite.empty() || b.solid.x0 > view_.x0 || b.solid.y0 > view_.y0 ||
-            b.solid.x1 < view_.x1 || b.solid.y1 < view_.y1)
-            return false;
-    }
-    SDL_Color tint = toSdl(img.color, it.alpha);
+    SDL_Color backdrop;
+    if (items_.size() > 2 || (items_.size() == 2 && !flatBackdrop(items_[0], backdrop)))
+        return false;
+    if (!untintedOverView(it)) return false;
+    return layer_.opaqueAtHand(img.sprite, lb_.viewWidth, lb_.viewHeight, opaque);
+}
+
+// Drawn at full alpha, untinted, over the whole view (within half a pixel): a screen layer's look.
+bool CanvasRenderer::untintedOverView(const Item& it) const {
+    const SDL_Color tint = toSdl(it.img->color, it.alpha);
     if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
     const float slack = 0.5f;
-    if (it.px.x0 > view_.x0 + slack || it.px.y0 > view_.y0 + slack || it.px.x1 < view_.x1 - slack ||
-        it.px.y1 < view_.y1 - slack)
-        return false;
-    return layer_.opaqueAtHand(img.sprite, lb_.viewWidth, lb_.viewHeight, opaque);
+    return it.px.x0 <= view_.x0 + slack && it.px.y0 <= view_.y0 + slack &&
+           it.px.x1 >= view_.x1 - slack && it.px.y1 >= view_.y1 - slack;
 }
 
 // Whole pixels that an image surely hides though it is not opaque all over: the opaque core of
@@ -707,7 +707,7 @@ void CanvasRenderer::uploadAhead() {
 }
 
 // A plain rectangle of opaque colour over the whole view, the first thing drawn: its colour.
-bool CanvasRenderer::flatBackdrop(const Item& base, SDL_Color& colour) {
+bool CanvasRenderer::flatBackdrop(const Item& base, SDL_Color& colour) const {
     if (!base.img || base.text || base.line || !base.img->sprite.empty() ||
         base.img->cornerRadius > 0 || area(base.solid) <= 0)
         return false;
@@ -724,13 +724,7 @@ bool CanvasRenderer::flatBackdrop(const Item& base, SDL_Color& colour) {
 bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFlat) {
     if (!base.img || base.text || base.line || base.img->sprite.empty()) return false;
     const bool opaque = area(base.solid) > 0;
-    SDL_Color tint = toSdl(base.img->color, base.alpha);
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255 || (!opaque && !overFlat))
-        return false;
-    const float slack = 0.5f;
-    if (base.px.x0 > view_.x0 + slack || base.px.y0 > view_.y0 + slack ||
-        base.px.x1 < view_.x1 - slack || base.px.y1 < view_.y1 - slack)
-        return false;
+    if ((!opaque && !overFlat) || !untintedOverView(base)) return false;
     float sw = 0, sh = 0;
     const std::string* svg = sprites_.source(base.img->sprite, sw, sh);
     if (!svg) return false;

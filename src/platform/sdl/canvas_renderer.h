@@ -81,7 +81,8 @@ class CanvasRenderer {
     void coverOf(Item& it);
     void skipCovered();
     void uploadAhead();
-    bool flatBackdrop(const Item& base, SDL_Color& colour);
+    bool flatBackdrop(const Item& base, SDL_Color& colour) const;
+    bool untintedOverView(const Item& it) const;
     bool drawScreenLayer(const Item& base, World& world, bool overFlat);
     void markCells(const Rect& px);
     void hideCells(const Rect& cover);

@@ -9,6 +9,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/sdl/atlas.h"
+#include "platform/sdl/screen_layer.h"
 
 namespace wyr::sdl {
 
@@ -104,7 +105,6 @@ struct GlDraw::Impl {
     PFNGLUSEPROGRAMPROC UseProgram = nullptr;
     PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
     PFNGLUNIFORM1IPROC Uniform1i = nullptr;
-    PFNGLUNIFORM1FPROC Uniform1f = nullptr;
     PFNGLUNIFORM2FPROC Uniform2f = nullptr;
     PFNGLUNIFORM4FPROC Uniform4f = nullptr;
     PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
@@ -131,8 +131,7 @@ struct GlDraw::Impl {
                load(GetProgramInfoLog, "glGetProgramInfoLog") &&
                load(DeleteProgram, "glDeleteProgram") && load(UseProgram, "glUseProgram") &&
                load(GetUniformLocation, "glGetUniformLocation") && load(Uniform1i, "glUniform1i") &&
-               load(Uniform1f, "glUniform1f") && load(Uniform2f, "glUniform2f") &&
-               load(Uniform4f, "glUniform4f") &&
+               load(Uniform2f, "glUniform2f") && load(Uniform4f, "glUniform4f") &&
                load(VertexAttribPointer, "glVertexAttribPointer") &&
                load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
                load(DisableVertexAttribArray, "glDisableVertexAttribArray");
@@ -314,15 +313,15 @@ std::unique_ptr<GlDraw> GlDraw::open(SDL_Renderer* r) {
             if (p.id) impl->DeleteProgram(p.id);
         return nullptr;
     }
-    const uint32_t opaqueWhite = ~0u;
+    const uint32_t white[9] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     impl->white = SDL_CreateTexture(r, Atlas::kFormat, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (!impl->white) {
         for (const Impl::Program& p : impl->programs) impl->DeleteProgram(p.id);
         return nullptr;
     }
-    SDL_UpdateTexture(impl->white, nullptr, &opaqueWhite, 4);
+    SDL_UpdateTexture(impl->white, nullptr, white, 4);
+    SDL_SetTextureBlendMode(impl->white, SDL_BLENDMODE_NONE);
     for (int i = 0; i < Impl::kWarmTextures; ++i) {
-        const uint32_t white[9] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
         const int side = i < 2 ? 2 : 3;
         SDL_Texture*& t = impl->warmTex[i];
         t = SDL_CreateTexture(r, Atlas::kFormat, SDL_TEXTUREACCESS_STATIC, side, side);
@@ -379,7 +378,7 @@ void GlDraw::begin(int outW, int outH, const Vignette& v) {
     g.scale[0] = 2.f / static_cast<float>(std::max(outW, 1));
     g.scale[1] = 2.f / static_cast<float>(std::max(outH, 1));
     g.vignetteOn = v.bucket > 0;
-    const float k = static_cast<float>(v.bucket) / 200.f * 1.1f;
+    const float k = ScreenLayer::reach(v.bucket);
     g.vigMap[0] = static_cast<float>(v.view.x) + static_cast<float>(v.view.w) / 2;
     g.vigMap[1] = static_cast<float>(v.view.y) + static_cast<float>(v.view.h) / 2;
     g.vigMap[2] = 2 * k / static_cast<float>(std::max(v.view.w, 1));
@@ -447,19 +446,15 @@ void GlDraw::fill(const SDL_Rect& r, SDL_Color c) {
     const SDL_Vertex v[4] = {
         {{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {0, 0}}, {{x1, y1}, c, {0, 0}}, {{x0, y1}, c, {0, 0}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_BlendMode before = SDL_BLENDMODE_NONE;
-    SDL_GetRenderDrawBlendMode(g.r, &before);
-    SDL_SetRenderDrawBlendMode(g.r, SDL_BLENDMODE_NONE);
-    // Plain colour, outside the view's vignette.
+    // Plain opaque colour, outside the view's vignette.
     g.use(0);
     const bool clipOn = g.clipOn;
     g.clipOn = false;
     g.applyClip();
-    draw(nullptr, v, 4, idx, 6);
+    draw(g.white, v, 4, idx, 6);
     g.pick();
     g.clipOn = clipOn;
     g.applyClip();
-    SDL_SetRenderDrawBlendMode(g.r, before);
 }
 
 void GlDraw::draw(SDL_Texture* t, const SDL_Vertex* v, int count, const int* indices,
@@ -472,7 +467,7 @@ void GlDraw::draw(SDL_Texture* t, const SDL_Vertex* v, int count, const int* ind
         SDL_GetTextureBlendMode(t, &mode);
     else
         SDL_GetRenderDrawBlendMode(g.r, &mode);
-    // Without a texture, one white texel: the vertex colours as they are.
+    // Without a texture, one white texel: the vertex colours as they are, blended as SDL would.
     if (SDL_GL_BindTexture(t ? t : g.white, &uvW, &uvH) != 0) return;
     g.blend(mode);
     if (uvW != g.uvW || uvH != g.uvH) g.Uniform2f(g.current->uUvScale, g.uvW = uvW, g.uvH = uvH);

@@ -98,7 +98,7 @@ void ScreenLayer::freeLater(T&& what) {
 void ScreenLayer::vignetteTexels(int bucket, std::vector<uint32_t>& out) {
     // Darkness grows with the squared distance from the centre, in screen-shaped units, so the
     // edges darken first and the corners most.
-    float k = static_cast<float>(bucket) / 200.f * 1.1f;
+    const float k = reach(bucket);
     out.resize(kVignetteW * kVignetteH);
     for (int y = 0; y < kVignetteH; ++y)
         for (int x = 0; x < kVignetteW; ++x) {
@@ -230,12 +230,8 @@ void ScreenLayer::advance() {
 }
 
 bool ScreenLayer::has(const std::string& name, int w, int h) const {
-    if (plain_ && name == name_ && w == w_ && h == h_) return true;
-    for (const Recent& r : recent_)
-        if (r.name == name && r.w == w && r.h == h) return true;
-    for (const Ahead& a : ahead_)
-        if (a.made.name == name && a.made.w == w && a.made.h == h) return true;
-    return false;
+    bool opaque = false;
+    return opaqueAtHand(name, w, h, opaque);
 }
 
 bool ScreenLayer::opaqueAtHand(const std::string& name, int w, int h, bool& opaque) const {

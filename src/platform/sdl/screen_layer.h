@@ -26,6 +26,9 @@ class ScreenLayer {
     // Darkness of step `bucket` (intensity x 200) on the kVignetteW x kVignetteH grid, as
     // white with alpha.
     static void vignetteTexels(int bucket, std::vector<uint32_t>& out);
+    // How fast step `bucket` darkens: its darkness is min(1, |d k|^2) at an offset d from the
+    // view's centre, measured in halves of the view.
+    static float reach(int bucket) { return static_cast<float>(bucket) / 200.f * 1.1f; }
     // The step an intensity (0 to 1) is drawn at.
     static int bucket(float intensity) {
         return static_cast<int>(std::lround(std::clamp(intensity, 0.f, 1.f) * 200));
