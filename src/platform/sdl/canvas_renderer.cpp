@@ -354,7 +354,7 @@ void CanvasRenderer::draw(World& world, int width, int height) {
     }
     SDL_Rect view{lb_.offsetX, lb_.offsetY, lb_.viewWidth, lb_.viewHeight};
     setClip(&view);
-    if (first < items_.size() && drawScreenLayer(items_[first], world, overFlat)) {
+    if (first < items_.size() && drawScreenLayer(items_[first], fx, overFlat)) {
         items_[first].skip = true;
         ++counting_.drawn;
         counting_.screenLayer = true;
@@ -721,14 +721,13 @@ bool CanvasRenderer::flatBackdrop(const Item& base, SDL_Color& colour) const {
 // The first thing drawn, when it is opaque art over the whole view: the screen layer, drawn
 // one texel a pixel without blending and, under a vignette, combined with it. See-through art
 // over a flat backdrop (a pattern over a colour that flashes) is a layer too, blended.
-bool CanvasRenderer::drawScreenLayer(const Item& base, World& world, bool overFlat) {
+bool CanvasRenderer::drawScreenLayer(const Item& base, ScreenEffects* fx, bool overFlat) {
     if (!base.img || base.text || base.line || base.img->sprite.empty()) return false;
     const bool opaque = area(base.solid) > 0;
     if ((!opaque && !overFlat) || !untintedOverView(base)) return false;
     float sw = 0, sh = 0;
     const std::string* svg = sprites_.source(base.img->sprite, sw, sh);
     if (!svg) return false;
-    ScreenEffects* fx = world.findObjectOfType<ScreenEffects>();
     // Our GL shader darkens every fragment itself: the layer is the plain background.
     float intensity =
         fx && fx->enabled() && !glFrame_ ? std::clamp(fx->vignette.intensity, 0.f, 1.f) : 0;

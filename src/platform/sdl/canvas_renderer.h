@@ -83,7 +83,7 @@ class CanvasRenderer {
     void uploadAhead();
     bool flatBackdrop(const Item& base, SDL_Color& colour) const;
     bool untintedOverView(const Item& it) const;
-    bool drawScreenLayer(const Item& base, World& world, bool overFlat);
+    bool drawScreenLayer(const Item& base, ScreenEffects* fx, bool overFlat);
     void markCells(const Rect& px);
     void hideCells(const Rect& cover);
     void cellEdges();
